@@ -1,0 +1,74 @@
+// Exceptions of the platform layer: one base carrying the message text, and the
+// platform's error classes with the program's (Japanese) messages.
+#pragma once
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// Replaces each "%s" and "%d" of `pattern`, in order, by the next argument.
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& Message() const noexcept { return message_; }
+
+private:
+    std::string message_;
+};
+
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EReadError : public EStreamError {
+public:
+    EReadError();
+};
+
+class EWriteError : public EStreamError {
+public:
+    EWriteError();
+};
+
+class EFOpenError : public EStreamError {
+public:
+    explicit EFOpenError(std::string_view path);
+};
+
+class EFCreateError : public EStreamError {
+public:
+    explicit EFCreateError(std::string_view path);
+};
+
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory();
+};
+
+class EInvalidGraphic : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EInvalidGraphicOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The message texts, for callers and tests that must name them exactly.
+namespace msg {
+inline constexpr std::string_view ReadError = "ストリームからの読み込みエラー";
+inline constexpr std::string_view WriteError = "ストリームへの書き込みエラー";
+inline constexpr std::string_view FOpenError = "ファイル %s は開けません";
+inline constexpr std::string_view FCreateError = "ファイル %s を作成できません";
+inline constexpr std::string_view OutOfMemory = "メモリが不足しています";
+}  // namespace msg
+
+}  // namespace kelvo

@@ -1,0 +1,91 @@
+#include "platform/file_stream.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/exceptions.h"
+
+namespace kelvo {
+
+namespace {
+
+int OpenFlags(unsigned mode) {
+    if (mode == fmCreate) return O_RDWR | O_CREAT;
+    switch (mode & 0x3) {
+        case fmOpenWrite: return O_WRONLY;
+        case fmOpenReadWrite: return O_RDWR;
+        default: return O_RDONLY;
+    }
+}
+
+int LockKind(unsigned mode) {
+    if (mode == fmCreate || (mode & 0x3) != fmOpenRead) return LOCK_EX;
+    const unsigned share = mode & 0xF0;
+    if (share == fmShareExclusive) return LOCK_EX;
+    if (share == fmShareDenyWrite || share == fmShareDenyRead) return LOCK_SH;
+    return 0;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path) {
+    const bool create = mode == fmCreate;
+    fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    const int lock = fd_ >= 0 ? LockKind(mode) : 0;
+    // Truncate only once the lock is held, so a file in use is never emptied.
+    const bool ok = fd_ >= 0 && (lock == 0 || ::flock(fd_, lock | LOCK_NB) == 0) &&
+                    (!create || ::ftruncate(fd_, 0) == 0);
+    if (!ok) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (create) throw EFCreateError(path);
+        throw EFOpenError(path);
+    }
+}
+
+TFileStream::~TFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, out + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, in + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    int whence = SEEK_SET;
+    if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
+    if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
+    const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (at < 0) return ::lseek(fd_, 0, SEEK_CUR);
+    return at;
+}
+
+void TFileStream::SetSize(std::int64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EWriteError();
+    if (Position() > size) Seek(size, TSeekOrigin::soBeginning);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,1 @@
+#include "png/custom_read_stream.h"

@@ -1,0 +1,1 @@
+#include "png/custom_write_stream.h"

@@ -1,0 +1,1 @@
+#include "png/graphic_read_stream.h"

@@ -1,0 +1,1 @@
+#include "png/graphic_write_stream.h"

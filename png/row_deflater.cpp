@@ -1,0 +1,1 @@
+#include "png/row_deflater.h"
