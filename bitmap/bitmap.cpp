@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bitmap/bmp_loader.h"
+#include "bitmap/bmp_writer.h"
 #include "bitmap/default_palettes.h"
 #include "platform/exceptions.h"
 
@@ -39,8 +40,10 @@ private:
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
-void TBitmap::Assign(const TBitmap* source) {
-    if (source == this) return;
+void TBitmap::Assign(const TGraphic* graphic) {
+    if (graphic == this) return;
+    const auto* source = dynamic_cast<const TBitmap*>(graphic);
+    if (graphic && !source) AssignError(graphic);
     if (source) {
         width_ = source->width_;
         height_ = source->height_;
@@ -153,5 +156,7 @@ void TBitmap::SetTransparentColor(TColor color) {
 }
 
 void TBitmap::LoadFromStream(TStream& stream) { LoadBmp(stream, *this, nullptr); }
+
+void TBitmap::SaveToStream(TStream& stream) { SaveBmp(*this, stream); }
 
 }  // namespace kelvo

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "bitmap/pixel_format.h"
@@ -27,9 +28,12 @@ public:
     TBitmap();
     ~TBitmap() override;
 
-    // Takes over `source`'s picture, palette and transparency, sharing its
-    // pixel store until either side writes; nullptr clears this bitmap.
-    void Assign(const TBitmap* source);
+    std::string ClassName() const override { return "TBitmap"; }
+
+    // Takes over a bitmap's picture, palette and transparency, sharing its
+    // pixel store until either side writes; nullptr clears this bitmap. Other
+    // graphic classes raise EConvertError.
+    void Assign(const TGraphic* source) override;
     // Moves `source`'s picture and palette into this bitmap; `source` ends empty.
     void TakePicture(TBitmap& source);
 
@@ -70,6 +74,8 @@ public:
 
     // Loads a Windows bitmap file from the stream's position to its end.
     void LoadFromStream(TStream& stream) override;
+    // Writes the picture as a Windows bitmap file (nothing for an empty picture).
+    void SaveToStream(TStream& stream) override;
 
 private:
     class Store;

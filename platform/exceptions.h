@@ -57,6 +57,11 @@ public:
     using Exception::Exception;
 };
 
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class EInvalidGraphicOperation : public Exception {
 public:
     using Exception::Exception;
@@ -69,6 +74,7 @@ inline constexpr std::string_view WriteError = "ストリームへの書き込�
 inline constexpr std::string_view FOpenError = "ファイル %s は開けません";
 inline constexpr std::string_view FCreateError = "ファイル %s を作成できません";
 inline constexpr std::string_view OutOfMemory = "メモリが不足しています";
+inline constexpr std::string_view AssignError = "%s を %s に代入することはできません";
 }  // namespace msg
 
 }  // namespace kelvo

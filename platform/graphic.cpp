@@ -1,5 +1,6 @@
 #include "platform/graphic.h"
 
+#include "platform/exceptions.h"
 #include "platform/file_stream.h"
 
 namespace kelvo {
@@ -15,7 +16,20 @@ void TGraphic::LoadFromFile(const std::string& path) {
     LoadFromStream(file);
 }
 
+void TGraphic::SaveToFile(const std::string& path) {
+    TFileStream file(path, fmCreate);
+    SaveToStream(file);
+}
+
+void TGraphic::Assign(const TGraphic* source) { AssignError(source); }
+
+void TGraphic::AssignError(const TObject* source) const {
+    const std::string from = source ? source->ClassName() : std::string("nil");
+    throw EConvertError(FormatText(msg::AssignError, {from, ClassName()}));
+}
+
 void TGraphic::Changed() {
+    modified_ = true;
     if (on_change_) on_change_(this);
 }
 
