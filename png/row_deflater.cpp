@@ -1,1 +1,247 @@
 #include "png/row_deflater.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace kelvo {
+namespace {
+
+using Byte = std::uint8_t;
+
+constexpr std::int32_t kDefaultBlockSize = 32768;
+constexpr std::int32_t kBlockSizeLimit = 0x40000;
+
+enum : Byte { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
+
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+    return std::malloc(std::size_t{items} * std::size_t{size});
+}
+
+void ZFree(voidpf, voidpf address) {
+    std::free(address);
+}
+
+void RewindOutput(TRowDeflater& ctx) {
+    ctx.ZStream.next_out = ctx.OutBuffer;
+    ctx.ZStream.avail_out = static_cast<uInt>(ctx.OutSize);
+}
+
+std::int32_t EmitBlock(TRowDeflater& ctx) {
+    if (ctx.OnOutput == nullptr) return Z_STREAM_ERROR;  // a block with nowhere to go is lost
+    return ctx.OnOutput(ctx);
+}
+
+// The filters read only raw bytes (x and b), never their own output, so every
+// loop below is free of carried dependencies and vectorises.
+
+void FilterSub(Byte* __restrict out, const Byte* __restrict x, std::size_t n, std::size_t bpp) {
+    const std::size_t head = std::min(bpp, n);
+    std::memcpy(out, x, head);
+    for (std::size_t i = head; i < n; ++i) out[i] = static_cast<Byte>(x[i] - x[i - bpp]);
+}
+
+void FilterUp(Byte* __restrict out, const Byte* __restrict x, const Byte* __restrict b,
+              std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<Byte>(x[i] - b[i]);
+}
+
+void FilterAverage(Byte* __restrict out, const Byte* __restrict x, const Byte* __restrict b,
+                   std::size_t n, std::size_t bpp) {
+    const std::size_t head = std::min(bpp, n);
+    for (std::size_t i = 0; i < head; ++i) out[i] = static_cast<Byte>(x[i] - (b[i] >> 1));
+    // (p & q) + ((p ^ q) >> 1) is the untruncated (p + q) div 2 in 8-bit lanes.
+    for (std::size_t i = head; i < n; ++i) {
+        const Byte p = x[i - bpp];
+        const Byte q = b[i];
+        out[i] = static_cast<Byte>(x[i] - ((p & q) + ((p ^ q) >> 1)));
+    }
+}
+
+void FilterPaeth(Byte* __restrict out, const Byte* __restrict x, const Byte* __restrict b,
+                 std::size_t n, std::size_t bpp) {
+    const std::size_t head = std::min(bpp, n);
+    for (std::size_t i = 0; i < head; ++i) out[i] = static_cast<Byte>(x[i] - b[i]);
+    for (std::size_t i = head; i < n; ++i) {
+        const int a = x[i - bpp];
+        const int up = b[i];
+        const int c = b[i - bpp];
+        // |p - a|, |p - b| and |p - c| for p = a + b - c.
+        const int pa = std::abs(up - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + up - 2 * c);
+        const int second = pb <= pc ? up : c;
+        const int predictor = (pa <= pb && pa <= pc) ? a : second;
+        out[i] = static_cast<Byte>(x[i] - predictor);
+    }
+}
+
+// Writes filter `type` of the current row into target[0..RowSize).
+void BuildRow(const TRowDeflater& ctx, Byte type, Byte* target) {
+    const std::size_t n = ctx.RowSize > 1 ? static_cast<std::size_t>(ctx.RowSize - 1) : 0;
+    const std::size_t bpp = ctx.PixelBits > 8 ? static_cast<std::size_t>(ctx.PixelBits + 7) / 8 : 1;
+    target[0] = type;
+    Byte* out = target + 1;
+    switch (type) {
+        case kSub:
+            FilterSub(out, ctx.CurRow, n, bpp);
+            break;
+        case kUp:
+            FilterUp(out, ctx.CurRow, ctx.PrevRow, n);
+            break;
+        case kAverage:
+            FilterAverage(out, ctx.CurRow, ctx.PrevRow, n, bpp);
+            break;
+        case kPaeth:
+            FilterPaeth(out, ctx.CurRow, ctx.PrevRow, n, bpp);
+            break;
+        default:
+            if (n > 0) std::memcpy(out, ctx.CurRow, n);
+            break;
+    }
+}
+
+}  // namespace
+
+TRowDeflater::~TRowDeflater() {
+    RowDeflaterFree(*this);
+}
+
+std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size) {
+    if (size <= 0 || size >= kBlockSizeLimit) size = kDefaultBlockSize;
+    RowDeflaterFree(ctx);
+    ctx.OutBuffer = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(size)));
+    if (ctx.OutBuffer == nullptr) return -1;
+    ctx.OutSize = size;
+    RewindOutput(ctx);
+    ctx.ZStream.zalloc = ZAlloc;
+    ctx.ZStream.zfree = ZFree;
+    ctx.ZStream.opaque = Z_NULL;
+    return deflateInit(&ctx.ZStream, level) == Z_OK ? 0 : -1;
+}
+
+std::int32_t RowDeflaterWriteRow(TRowDeflater& ctx) {
+    SelectRowFilter(ctx);
+    return RowDeflaterFeed(ctx, ctx.OutRow, ctx.RowSize);
+}
+
+std::int32_t RowDeflaterFeed(TRowDeflater& ctx, const std::uint8_t* data, std::int32_t count) {
+    if (count < 0) return Z_STREAM_ERROR;
+    z_stream& z = ctx.ZStream;
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = static_cast<uInt>(count);
+    int status = Z_OK;
+    while (z.avail_in > 0) {
+        status = deflate(&z, Z_NO_FLUSH);
+        if (status < 0) return status;
+        // A full block leaves at once, so deflate always has room to write.
+        if (z.avail_out == 0) {
+            const std::int32_t verdict = EmitBlock(ctx);
+            if (verdict != 0) return verdict;
+            RewindOutput(ctx);
+        }
+    }
+    return status;
+}
+
+std::int32_t RowDeflaterFinish(TRowDeflater& ctx) {
+    z_stream& z = ctx.ZStream;
+    std::int32_t verdict = 0;
+    for (;;) {
+        const int status = deflate(&z, Z_FINISH);
+        if (status < 0) return -1;
+        if (status == Z_STREAM_END) break;
+        if (z.avail_out == 0) {
+            verdict = EmitBlock(ctx);
+            if (verdict != 0) return verdict;
+            RewindOutput(ctx);
+        }
+    }
+    if (z.avail_out < static_cast<uInt>(ctx.OutSize)) {
+        verdict = EmitBlock(ctx);
+        // The next image starts on an empty block, never behind the bytes just handed over.
+        if (verdict == 0) RewindOutput(ctx);
+    }
+    deflateReset(&z);
+    return verdict;
+}
+
+void RowDeflaterFree(TRowDeflater& ctx) noexcept {
+    std::free(ctx.OutBuffer);
+    ctx.OutBuffer = nullptr;
+    ctx.OutSize = 0;
+    ctx.ZStream.next_out = Z_NULL;
+    ctx.ZStream.avail_out = 0;
+    deflateEnd(&ctx.ZStream);
+}
+
+void SelectRowFilter(TRowDeflater& ctx) {
+    const int mode = ctx.FilterMode & 0xFF;
+    if (mode == 1 || mode > 5) {
+        BuildRow(ctx, kNone, ctx.OutRow);
+        return;
+    }
+    if (mode >= 2) {
+        BuildRow(ctx, static_cast<Byte>(mode - 1), ctx.TrialRow);
+        std::swap(ctx.OutRow, ctx.TrialRow);
+        return;
+    }
+    BuildRow(ctx, kNone, ctx.OutRow);
+    std::int64_t best = ScoreFilteredRow(ctx, ctx.OutRow);
+    if (best == -1) return;
+    if (ctx.ImageBits == 4) return;
+    // Palette and grey rows gain less from filtering; None must be beaten twice over.
+    if (ctx.ImageBits == 1 || ctx.ImageBits == 8) best *= 2;
+    for (Byte type : {kSub, kUp, kAverage, kPaeth}) {
+        BuildRow(ctx, type, ctx.TrialRow);
+        const std::int64_t score = ScoreFilteredRow(ctx, ctx.TrialRow);
+        if (score == -1) {
+            std::swap(ctx.OutRow, ctx.TrialRow);
+            return;
+        }
+        if (score > best) {
+            std::swap(ctx.OutRow, ctx.TrialRow);
+            best = score;
+        }
+    }
+}
+
+std::int64_t ScoreFilteredRow(TRowDeflater& ctx, const std::uint8_t* row) {
+    const std::int64_t length = std::max<std::int32_t>(ctx.RowSize, 0);
+    std::int32_t* counts = ctx.Histogram;
+    std::fill_n(counts, 256, 0);
+    for (std::int64_t i = 0; i < length; ++i) ++counts[row[i]];
+
+    std::int64_t distinct = 0;
+    std::int64_t t1 = 0, t2 = 0, t3 = 0;
+    for (int value = 0; value < 256; ++value) {
+        const std::int64_t count = counts[value];
+        if (count == 0) continue;
+        ++distinct;
+        if (count >= t1) {
+            t3 = t2;
+            t2 = t1;
+            t1 = count;
+        } else if (count >= t2) {
+            t3 = t2;
+            t2 = count;
+        } else if (count >= t3) {
+            t3 = count;
+        }
+    }
+    if (distinct <= 8) return -1;
+    if (t1 * 100 / length >= 90) return -1;
+
+    const long double l = static_cast<long double>(length);
+    const long double d = static_cast<long double>(distinct);
+    long double score;
+    if (ctx.PixelBits >= 8) {
+        score = l / 1.5L / d * 1000.0L + static_cast<long double>(t1 + t2 + t3) / l * 1000.0L;
+    } else {
+        score = l / 1.5L / d * 1500.0L + static_cast<long double>(t1 + t2) / l * 1000.0L;
+    }
+    return static_cast<std::int64_t>(score);
+}
+
+}  // namespace kelvo
