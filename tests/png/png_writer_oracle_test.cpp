@@ -1,0 +1,148 @@
+// Every picture the writer encodes decodes, through libpng, to the picture's
+// own colours; pngcheck accepts every file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/memory_stream.h"
+#include "png/png_write_stream.h"
+#include "tests/png/test_pictures.h"
+#include "tests/support/corpora.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+const std::vector<Size>& Sizes() {
+    static const std::vector<Size> sizes = [] {
+        std::vector<Size> s = {{1, 1}, {1, 9}, {9, 1}, {31, 7}, {32, 7}, {33, 33}, {63, 5}, {65, 4}};
+        for (int w = 2; w <= 17; ++w) s.push_back({w, 3 + w % 5});
+        return s;
+    }();
+    return sizes;
+}
+
+constexpr int kFilters[] = {0, 1, 2, 3, 4, 5, 255};
+constexpr int kLevels[] = {-1, 0, 1, 9, 12};
+
+struct Case {
+    int bits;
+    bool grey;
+    bool masked;
+    int interlace;
+};
+
+std::string Name(const testing::TestParamInfo<Case>& info) {
+    const Case& c = info.param;
+    return "Bits" + std::to_string(c.bits) + (c.grey ? "_Grey" : "_Colour") +
+           (c.masked ? "_Mask" : "") + (c.interlace ? "_Adam7" : "");
+}
+
+std::vector<Case> AllCases() {
+    std::vector<Case> cases;
+    for (int bits : {1, 4, 8, 15, 16, 24, 32})
+        for (bool grey : {false, true})
+            for (bool masked : {false, true})
+                for (int interlace : {0, 1}) cases.push_back({bits, grey, masked, interlace});
+    return cases;
+}
+
+// The alpha a decoder must see: only grey and true-colour outputs carry the mask.
+bool CarriesAlpha(const Case& c) { return c.masked && !(c.bits <= 4 || (c.bits == 8 && !c.grey)); }
+
+std::vector<std::uint8_t> Encode(const TBitmap& picture, const TBitmap* mask, const Case& c, int filter,
+                                 int level) {
+    TRODOVOWriteStream writer;
+    writer.Grayscale = c.grey;
+    writer.InterlaceType = c.interlace;
+    writer.Filter = filter;
+    writer.CompressLevel = level;
+    writer.AlphaMask = mask;
+    TMemoryStream out;
+    writer.WriteToStream(const_cast<TBitmap&>(picture), out);
+    return {out.Memory(), out.Memory() + out.Size()};
+}
+
+void ExpectSamePixels(const TBitmap& picture, const TBitmap* mask, const Case& c,
+                      const test::RgbaImage& decoded) {
+    ASSERT_EQ(decoded.width, picture.Width());
+    ASSERT_EQ(decoded.height, picture.Height());
+    int mismatches = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            test::Rgba want = test::ColourAt(picture, x, y);
+            if (c.grey) {
+                const std::uint8_t g = test::GreyAt(picture, x, y);
+                want = {g, g, g, 255};
+            }
+            if (CarriesAlpha(c)) want.a = static_cast<std::uint8_t>(255 - mask->ScanLine(y)[x]);
+            const std::uint8_t* got = decoded.Pixel(x, y);
+            const test::Rgba have{got[0], got[1], got[2], got[3]};
+            if (have != want && ++mismatches <= 3) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(have.r) << "," << int(have.g)
+                              << "," << int(have.b) << "," << int(have.a) << " not " << int(want.r) << ","
+                              << int(want.g) << "," << int(want.b) << "," << int(want.a);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+class WriterOracle : public testing::TestWithParam<Case> {};
+
+TEST_P(WriterOracle, DecodesToThePicturesColours) {
+    const Case c = GetParam();
+    test::TempDir dir;
+    int index = 0;
+    for (const Size& size : Sizes()) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        const auto seed = static_cast<std::uint32_t>(index * 131 + c.bits);
+        const auto picture = test::MakePicture(c.bits, size.width, size.height, seed, index % 2 == 1);
+        const auto mask = test::MakeMask(size.width, size.height, seed);
+        const int filter = kFilters[index % std::size(kFilters)];
+        const int level = kLevels[index % std::size(kLevels)];
+        ++index;
+        SCOPED_TRACE(testing::Message() << "filter " << filter << " level " << level);
+        const auto png = Encode(*picture, c.masked ? mask.get() : nullptr, c, filter, level);
+        ExpectSamePixels(*picture, mask.get(), c, test::DecodePngSamples(png));
+
+        const auto path = dir.Path() / ("case" + std::to_string(index) + ".png");
+        {
+            TMemoryStream file;
+            file.WriteBuffer(png.data(), png.size());
+            file.SaveToFile(path.string());
+        }
+        std::string report;
+        EXPECT_TRUE(test::PngcheckAccepts(path, &report)) << report;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOutputs, WriterOracle, testing::ValuesIn(AllCases()), Name);
+
+// Real photographs and drawings, loaded through the bitmap surface.
+TEST(WriterOracle, RealPicturesFromTheBmpSuite) {
+    KELVO_REQUIRE_CORPORA();
+    const char* files[] = {"g/rgb24.bmp", "g/pal8.bmp", "g/pal4.bmp", "g/pal1.bmp", "g/rgb16-565.bmp",
+                           "g/rgb16.bmp", "g/rgb32.bmp", "q/rgb24largepal.bmp"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        TBitmap picture;
+        picture.LoadFromFile((test::CorporaDir() / "bmpsuite" / file).string());
+        const int bits = PixelFormatToBits(picture.PixelFormat());
+        for (int filter : {0, 4}) {
+            for (int interlace : {0, 1}) {
+                const Case c{bits, false, false, interlace};
+                ExpectSamePixels(picture, nullptr, c, test::DecodePngSamples(Encode(picture, nullptr, c, filter, 9)));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
