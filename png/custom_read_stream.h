@@ -12,7 +12,7 @@ namespace kelvo {
 class TStream;
 
 class TZPKCustomReadStream : public TZPKStreamProgress {
-  public:
+public:
     TZPKCustomReadStream() = default;
     TZPKCustomReadStream(const TZPKCustomReadStream&) = delete;
     TZPKCustomReadStream& operator=(const TZPKCustomReadStream&) = delete;
@@ -41,7 +41,7 @@ class TZPKCustomReadStream : public TZPKStreamProgress {
     // Whether StartRead passes over a 128-byte MacBinary header.
     bool CheckMacBinary = false;
 
-  protected:
+protected:
     // Refills the buffer behind the `keep` (0 to 3) bytes already moved to its start.
     void FillBuffer(std::int32_t keep);
 
@@ -56,7 +56,7 @@ class TZPKCustomReadStream : public TZPKStreamProgress {
     std::int64_t StartPosition = 0;          // a stream position, so 64-bit
     TStream* Stream = nullptr;               // not owned; released by EndRead
 
-  private:
+private:
     TStream& BoundStream();
     template <int N>
     std::uint32_t ReadBigEndian();

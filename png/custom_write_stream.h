@@ -12,7 +12,7 @@ namespace kelvo {
 class TStream;
 
 class TZPKCustomWriteStream : public TZPKStreamProgress {
-  public:
+public:
     TZPKCustomWriteStream();
     TZPKCustomWriteStream(const TZPKCustomWriteStream&) = delete;
     TZPKCustomWriteStream& operator=(const TZPKCustomWriteStream&) = delete;
@@ -32,7 +32,7 @@ class TZPKCustomWriteStream : public TZPKStreamProgress {
     // Blocks of this many bytes or more go straight to the stream.
     static constexpr std::int32_t kDirectWriteSize = 65520;
 
-  protected:
+protected:
     std::int32_t BufferCount = 0;            // bytes waiting in Buffer
     std::unique_ptr<std::uint8_t[]> Buffer;  // kStreamBufferSize bytes
     std::uint8_t* BufferPos = nullptr;       // next free byte of Buffer

@@ -37,7 +37,7 @@ TPixelFormat FormatForBitCount(std::int32_t bitCount) {
 // One decode's bracket: the bitmap stays silent while it is written, and on
 // every way out the read ends, the palette buffer goes and the handler returns.
 class TZPKCustomGraphicReadStream::ReadSession {
-  public:
+public:
     ReadSession(TZPKCustomGraphicReadStream& reader, TBitmap& bitmap)
         : reader_(reader), bitmap_(bitmap), saved_(bitmap.OnChange()) {
         bitmap_.SetOnChange(nullptr);
@@ -64,7 +64,7 @@ class TZPKCustomGraphicReadStream::ReadSession {
         reader_.EndRead();
     }
 
-  private:
+private:
     TZPKCustomGraphicReadStream& reader_;
     TBitmap& bitmap_;
     TNotifyEvent saved_;

@@ -14,7 +14,7 @@ namespace kelvo {
 class TBitmap;
 
 class TZPKCustomGraphicReadStream : public TZPKCustomReadStream {
-  public:
+public:
     TZPKCustomGraphicReadStream();
 
     // Decodes from the stream's position (`size` as in StartRead) into `bitmap`.
@@ -34,7 +34,7 @@ class TZPKCustomGraphicReadStream : public TZPKCustomReadStream {
     std::uint32_t PhysX = 0;
     std::uint32_t PhysY = 0;
 
-  protected:
+protected:
     bool Progress(std::int32_t Percent) override;
     // The format's decoder.
     virtual void ReadImage() = 0;
@@ -48,7 +48,7 @@ class TZPKCustomGraphicReadStream : public TZPKCustomReadStream {
 
     TBitmap* Bitmap = nullptr;  // not owned
 
-  private:
+private:
     class ReadSession;
     std::unique_ptr<std::uint8_t[]> palette_buffer_;
 };

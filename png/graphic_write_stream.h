@@ -9,12 +9,12 @@ namespace kelvo {
 class TBitmap;
 
 class TZPKCustomGraphicWriteStream : public TZPKCustomWriteStream {
-  public:
+public:
     // Encodes `bitmap` into the stream and flushes. When the encoder raises,
     // the bytes still waiting in the buffer are not written.
     void WriteToStream(TBitmap& bitmap, TStream& stream);
 
-  protected:
+protected:
     bool Progress(std::int32_t Percent) override;
     // The format's encoder.
     virtual void WriteImage() = 0;

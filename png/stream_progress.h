@@ -11,7 +11,7 @@ namespace kelvo {
 class TBitmap;
 
 class TZPKStreamProgress : public TObject {
-  public:
+public:
     // Opens a run: nothing given out yet, 99 percent to share; reports 0.
     void StartProgress();
     // Reports 100.
@@ -22,7 +22,7 @@ class TZPKStreamProgress : public TObject {
     // report may set it but never clears it, so a stop stays a stop.
     bool Aborted = false;
 
-  protected:
+protected:
     // True asks for a stop. The base never asks.
     virtual bool Progress(std::int32_t Percent);
 
