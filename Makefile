@@ -32,10 +32,17 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
+# Benchmarks on real pictures (bench/fetch-pictures); each JSON report is
+# summarised as ratios against the peers measured in the same run.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON -DKELVO_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
-	for b in $(BENCH_DIR)/bench/bench_*; do $$b --benchmark_repetitions=3 --benchmark_report_aggregates_only=true; done
+	bench/fetch-pictures $(BENCH_DIR)/pictures
+	for b in $$(find $(BENCH_DIR)/bench -maxdepth 1 -type f -name "bench_*" -perm -u+x); do \
+	    KELVO_BENCH_PICTURES=$(BENCH_DIR)/pictures $$b --benchmark_repetitions=3 \
+	        --benchmark_out_format=json --benchmark_out=$$b.json || exit 1; \
+	    bench/ratios.py $$b.json; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
