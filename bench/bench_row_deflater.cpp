@@ -1,6 +1,7 @@
 // The row compressor against zlib deflate alone on the same photo-like rows, at
-// levels 1, 6 and 9; the peer deflates the raw rows, each behind a None filter
-// byte, row by row as the compressor does. Compare times as ratios; the
+// levels 1, 6 and 9, row by row as the compressor feeds them. Peers: the raw rows
+// behind a None filter byte, and the very rows the compressor emits (filtered
+// beforehand), which isolates the cost of filtering. Compare times as ratios; the
 // "compressed" counter gives each side's output size.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -93,46 +94,87 @@ void BM_RowDeflater(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t{kRowBytes} * kHeight);
 }
 
-// args: level
-void BM_DeflateAlone(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    const std::vector<Byte>& pixels = Picture();
-    std::vector<Byte> rows;
-    for (int y = 0; y < kHeight; ++y) {
-        rows.push_back(0);
-        const Byte* row = pixels.data() + std::size_t{kRowBytes} * y;
-        rows.insert(rows.end(), row, row + kRowBytes);
-    }
-    std::vector<Byte> block(kBlockSize);
+// Deflates whole rows (filter-type byte included), row by row, into 32 KB blocks;
+// returns the compressed size.
+std::int64_t DeflateRows(const std::vector<Byte>& rows, int level, std::vector<Byte>& block) {
     std::int64_t compressed = 0;
-    for (auto _ : state) {
-        compressed = 0;
-        z_stream z{};
-        deflateInit(&z, level);
+    z_stream z{};
+    deflateInit(&z, level);
+    auto drain = [&] {
+        compressed += kBlockSize - z.avail_out;
         z.next_out = block.data();
         z.avail_out = kBlockSize;
-        auto drain = [&] {
-            compressed += kBlockSize - z.avail_out;
-            z.next_out = block.data();
-            z.avail_out = kBlockSize;
-        };
-        for (int y = 0; y < kHeight; ++y) {
-            z.next_in = rows.data() + std::size_t{kRowBytes + 1} * y;
-            z.avail_in = kRowBytes + 1;
-            while (z.avail_in > 0) {
-                deflate(&z, Z_NO_FLUSH);
-                if (z.avail_out == 0) drain();
-            }
+    };
+    z.next_out = block.data();
+    z.avail_out = kBlockSize;
+    for (int y = 0; y < kHeight; ++y) {
+        z.next_in = const_cast<Byte*>(rows.data()) + std::size_t{kRowBytes + 1} * y;
+        z.avail_in = kRowBytes + 1;
+        while (z.avail_in > 0) {
+            deflate(&z, Z_NO_FLUSH);
+            if (z.avail_out == 0) drain();
         }
-        while (deflate(&z, Z_FINISH) != Z_STREAM_END) drain();
-        drain();
-        deflateEnd(&z);
     }
+    while (deflate(&z, Z_FINISH) != Z_STREAM_END) drain();
+    drain();
+    deflateEnd(&z);
+    return compressed;
+}
+
+// The rows as the compressor would emit them in `mode`, made once outside the timing.
+std::vector<Byte> FilteredRows(int mode) {
+    const std::vector<Byte>& pixels = Picture();
+    const std::vector<Byte> zeroRow(kRowBytes);
+    std::vector<Byte> out(kRowBytes + 1), trial(kRowBytes + 1), rows;
+    rows.reserve(std::size_t{kRowBytes + 1} * kHeight);
+    std::array<std::int32_t, 256> histogram{};
+    TRowDeflater d;
+    d.PixelBits = 24;
+    d.ImageBits = 24;
+    d.FilterMode = mode;
+    d.RowSize = kRowBytes + 1;
+    d.OutRow = out.data();
+    d.TrialRow = trial.data();
+    d.Histogram = histogram.data();
+    for (int y = 0; y < kHeight; ++y) {
+        d.CurRow = const_cast<Byte*>(pixels.data() + std::size_t{kRowBytes} * y);
+        d.PrevRow = const_cast<Byte*>(y ? d.CurRow - kRowBytes : zeroRow.data());
+        SelectRowFilter(d);
+        rows.insert(rows.end(), d.OutRow, d.OutRow + d.RowSize);
+    }
+    return rows;
+}
+
+// args: level, mode. Mode 1 is the peer the task names: the raw rows behind a 0 byte.
+// Modes 5 and 0 deflate the very rows the compressor makes, so the difference to
+// BM_RowDeflater is the cost of filtering and choosing alone.
+void BM_DeflateAlone(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    const std::vector<Byte> rows = FilteredRows(static_cast<int>(state.range(1)));
+    std::vector<Byte> block(kBlockSize);
+    std::int64_t compressed = 0;
+    for (auto _ : state) compressed = DeflateRows(rows, level, block);
     state.counters["compressed"] = static_cast<double>(compressed);
     state.SetBytesProcessed(state.iterations() * std::int64_t{kRowBytes} * kHeight);
 }
 
-BENCHMARK(BM_DeflateAlone)->ArgName("level")->Arg(1)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+// args: mode. Filtering and choosing alone over the picture, without deflate.
+void BM_SelectRowFilter(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(FilteredRows(mode).data());
+    state.SetBytesProcessed(state.iterations() * std::int64_t{kRowBytes} * kHeight);
+}
+
+BENCHMARK(BM_SelectRowFilter)
+    ->ArgName("mode")
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateAlone)
+    ->ArgNames({"level", "mode"})
+    ->ArgsProduct({{1, 6, 9}, {1, 5, 0}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowDeflater)
     ->ArgNames({"level", "mode"})
     ->ArgsProduct({{1, 6, 9}, {1, 5, 0}})

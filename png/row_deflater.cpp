@@ -63,16 +63,14 @@ void FilterPaeth(Byte* __restrict out, const Byte* __restrict x, const Byte* __r
                  std::size_t n, std::size_t bpp) {
     const std::size_t head = std::min(bpp, n);
     for (std::size_t i = 0; i < head; ++i) out[i] = static_cast<Byte>(x[i] - b[i]);
+    // Every difference fits 16 bits (|a + b - 2c| <= 510): twice the lanes of 32-bit ints.
     for (std::size_t i = head; i < n; ++i) {
-        const int a = x[i - bpp];
-        const int up = b[i];
-        const int c = b[i - bpp];
+        const std::int16_t a = x[i - bpp], up = b[i], c = b[i - bpp];
         // |p - a|, |p - b| and |p - c| for p = a + b - c.
-        const int pa = std::abs(up - c);
-        const int pb = std::abs(a - c);
-        const int pc = std::abs(a + up - 2 * c);
-        const int second = pb <= pc ? up : c;
-        const int predictor = (pa <= pb && pa <= pc) ? a : second;
+        const std::int16_t da = up - c, db = a - c, dc = a + up - 2 * c;
+        const std::int16_t pa = da < 0 ? -da : da, pb = db < 0 ? -db : db, pc = dc < 0 ? -dc : dc;
+        const Byte second = pb <= pc ? b[i] : b[i - bpp];
+        const Byte predictor = (pa <= pb && pa <= pc) ? x[i - bpp] : second;
         out[i] = static_cast<Byte>(x[i] - predictor);
     }
 }
@@ -100,6 +98,24 @@ void BuildRow(const TRowDeflater& ctx, Byte type, Byte* target) {
             if (n > 0) std::memcpy(out, ctx.CurRow, n);
             break;
     }
+}
+
+// Counts every byte value of row into counts[256]. Filtered rows repeat values
+// often, so four tables take turns: consecutive equal bytes then never wait for
+// each other's increments.
+void CountBytes(const Byte* row, std::int64_t length, std::int32_t* counts) {
+    std::int32_t spare[3][256];
+    std::memset(spare, 0, sizeof spare);
+    std::fill_n(counts, 256, 0);
+    std::int64_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        ++counts[row[i]];
+        ++spare[0][row[i + 1]];
+        ++spare[1][row[i + 2]];
+        ++spare[2][row[i + 3]];
+    }
+    for (; i < length; ++i) ++counts[row[i]];
+    for (int v = 0; v < 256; ++v) counts[v] += spare[0][v] + spare[1][v] + spare[2][v];
 }
 
 }  // namespace
@@ -210,8 +226,7 @@ void SelectRowFilter(TRowDeflater& ctx) {
 std::int64_t ScoreFilteredRow(TRowDeflater& ctx, const std::uint8_t* row) {
     const std::int64_t length = std::max<std::int32_t>(ctx.RowSize, 0);
     std::int32_t* counts = ctx.Histogram;
-    std::fill_n(counts, 256, 0);
-    for (std::int64_t i = 0; i < length; ++i) ++counts[row[i]];
+    CountBytes(row, length, counts);
 
     std::int64_t distinct = 0;
     std::int64_t t1 = 0, t2 = 0, t3 = 0;
