@@ -56,7 +56,7 @@ bool CompressionFits(std::uint32_t compression, int bitCount, bool bottomUp) {
 
 // Reads `count` bytes at `offset` of a file of `size` bytes that starts at `base`.
 class TBoundedReader {
-  public:
+public:
     TBoundedReader(TStream& stream, std::int64_t size)
         : stream_(stream), base_(stream.Position()), size_(size) {}
 
@@ -67,7 +67,7 @@ class TBoundedReader {
     }
     std::int64_t Size() const { return size_; }
 
-  private:
+private:
     TStream& stream_;
     std::int64_t base_;
     std::int64_t size_;

@@ -19,7 +19,7 @@ namespace {
 
 // The pixel bytes of the file: never more than the file holds or declares.
 class TPixelData {
-  public:
+public:
     TPixelData(TStream& stream, std::int64_t fileStart, std::int64_t fileSize, const TBmpHeader& h)
         : stream_(stream), position_(fileStart + h.pixelStart) {
         left_ = std::max<std::int64_t>(0, fileSize - h.pixelStart);
@@ -39,7 +39,7 @@ class TPixelData {
         return n;
     }
 
-  private:
+private:
     TStream& stream_;
     std::int64_t position_;
     std::int64_t left_ = 0;
@@ -68,7 +68,7 @@ TPaletteHandle GreyPalette() {
 
 // Pixels the file leaves out stay zero in the picture and opaque in the mask.
 class TBmpLoad {
-  public:
+public:
     TBmpLoad(TStream& stream, std::int64_t fileStart, std::int64_t fileSize, bool wantAlpha)
         : header_(ReadBmpHeader(stream, fileSize)),
           pixels_(stream, fileStart, fileSize, header_),
@@ -95,7 +95,7 @@ class TBmpLoad {
     TBitmap& Mask() { return mask_; }
     bool HasMask() const { return has_mask_; }
 
-  private:
+private:
     static TPixelFormat FormatForBits(int bitCount) {
         switch (bitCount) {
             case 1:

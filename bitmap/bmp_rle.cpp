@@ -10,7 +10,7 @@ enum Escape : std::uint8_t { kEndOfLine = 0, kEndOfBitmap = 1, kDelta = 2 };
 
 // The write position; x and y may run past the picture, writes there are dropped.
 class TRleCursor {
-  public:
+public:
     explicit TRleCursor(const TRleTarget& target) : t_(target) {}
 
     bool PastTop() const { return y_ >= t_.height; }
@@ -51,7 +51,7 @@ class TRleCursor {
         ++x_;
     }
 
-  private:
+private:
     bool Visible() const { return x_ < t_.width && y_ < t_.height; }
     std::uint8_t* Row() const { return t_.store.data() + y_ * t_.stride; }
 
