@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/exceptions.h"
@@ -35,8 +36,11 @@ TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path) {
     const bool create = mode == fmCreate;
     fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
     const int lock = fd_ >= 0 ? LockKind(mode) : 0;
+    struct stat st {};
+    // A folder opens for reading here, but it is no file to stream.
+    const bool folder = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode);
     // Truncate only once the lock is held, so a file in use is never emptied.
-    const bool ok = fd_ >= 0 && (lock == 0 || ::flock(fd_, lock | LOCK_NB) == 0) &&
+    const bool ok = fd_ >= 0 && !folder && (lock == 0 || ::flock(fd_, lock | LOCK_NB) == 0) &&
                     (!create || ::ftruncate(fd_, 0) == 0);
     if (!ok) {
         if (fd_ >= 0) ::close(fd_);

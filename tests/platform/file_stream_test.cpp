@@ -38,6 +38,11 @@ TEST(FileStream, OpenAndCreateFailuresNameThePath) {
     const std::string inMissingDir = dir.File("no/such/dir/x.png");
     EXPECT_THROW_MSG_EQ(TFileStream(inMissingDir, fmCreate), EFCreateError,
                         "ファイル " + inMissingDir + " を作成できません");
+    // A folder, even one named like a picture, is no file to read.
+    const std::string folder = dir.File("x.BMP");
+    std::filesystem::create_directory(folder);
+    EXPECT_THROW_MSG_EQ(TFileStream(folder, fmOpenRead | fmShareDenyWrite), EFOpenError,
+                        "ファイル " + folder + " は開けません");
 }
 
 TEST(FileStream, WritingIsDeniedWhileReadersDenyIt) {

@@ -1,0 +1,39 @@
+// TConverterThread: turns one bitmap file into one PNG file on a thread of its
+// own, and sets its done flag when it has finished, whether it succeeded or not.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/thread.h"
+
+namespace kelvo {
+
+class TConverterThread final : public TThread {
+public:
+    // Starts converting at once.
+    TConverterThread(std::string sourceFileName, std::string destFileName, std::uint8_t filter,
+                     std::int32_t compressLevel, std::uint8_t interlaceType, bool adjustTimeStamp);
+    ~TConverterThread() override;
+
+    const std::string& SourceFileName() const { return SourceFileName_; }
+    const std::string& DestFileName() const { return DestFileName_; }
+
+protected:
+    // The destination is written whole or not at all: the PNG goes to a
+    // temporary file beside it and replaces it only once complete, so a failed
+    // conversion leaves an existing PNG as it was. An empty picture, an alpha
+    // channel and the time stamp are handled as the user would expect: the
+    // first fails, the second is kept, the third is copied when asked.
+    void Execute() override;
+
+private:
+    const std::string SourceFileName_;
+    const std::string DestFileName_;
+    const std::uint8_t Filter;
+    const std::int32_t CompressLevel;
+    const std::uint8_t InterlaceType;
+    const bool AdjustTimeStamp;
+};
+
+}  // namespace kelvo

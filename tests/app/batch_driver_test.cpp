@@ -1,0 +1,194 @@
+// One batch through a scripted host with real conversions in a temporary
+// folder: which files are taken, the questions, the log lines and their order,
+// slot reuse only after a worker is done, failures, and nested batches.
+#include "app/batch_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "tests/app/bmp_files.h"
+#include "tests/app/scripted_host.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ScriptedHost;
+
+const std::string kAskCount2 = "2個のBMPファイルが指定されました、続行しますか？";
+const std::string kAskTwo = "同時に2枚ずつ画像を変換しますか？(マルチプロセッサ環境で推奨)";
+
+std::string Start(int j, int n, const std::string& source, const std::string& dest) {
+    return "変換開始#" + std::to_string(j) + "/" + std::to_string(n) + " : " + source + " -> " +
+           dest;
+}
+
+bool IsClosingLine(const std::string& line, const std::string& separator) {
+    return std::regex_match(
+        line, std::regex("変換終了しました 所要時間:[0-9]+" + separator + "[0-9]{2}秒"));
+}
+
+TConvertOptions FastOptions() {
+    TConvertOptions options;
+    options.Filter = 1;
+    options.CompressLevel = 1;
+    return options;
+}
+
+class BatchDriver : public testing::Test {
+protected:
+    std::string Bitmap(const std::string& name, int size = 16) {
+        test::WriteBmpFile(dir_.File(name), test::MakeTestPicture(size, size, 1, false), false);
+        return dir_.File(name);
+    }
+    std::string Path(const std::string& name) const { return dir_.File(name); }
+
+    test::TempDir dir_;
+};
+
+TEST_F(BatchDriver, NoBitmapAmongTheNamesWarnsAndLogsNothing) {
+    ScriptedHost host;
+    RunBatch(host, FastOptions(),
+             {Path("a.png"), Path("a.bmp.png"), Path("a.bmpx"), Path("noext"), Path("dir.bmp/x")});
+    EXPECT_EQ(host.warnings, std::vector<std::string>{"BMPファイルが指定されていません"});
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(host.busyBegins, 0);
+}
+
+TEST_F(BatchDriver, OneBitmapAmongOtherFilesConvertsWithoutAsking) {
+    const std::string bmp = Bitmap("写真 a.Bmp");
+    ScriptedHost host;
+    host.separator = ",";
+    RunBatch(host, FastOptions(), {Path("notes.txt"), bmp, Path("b.png")});
+    EXPECT_TRUE(host.questions.empty());
+    ASSERT_EQ(host.log.size(), 2u);
+    EXPECT_EQ(host.log[0], Start(1, 1, bmp, Path("写真 a.png")));
+    EXPECT_TRUE(IsClosingLine(host.log[1], ",")) << host.log[1];
+    EXPECT_NO_THROW(test::DecodePngFile(Path("写真 a.png")));
+    EXPECT_EQ(host.busyBegins, 1);
+    EXPECT_EQ(host.busyDepth, 0);
+}
+
+TEST_F(BatchDriver, AnsweringNoToTheFirstQuestionConvertsNothing) {
+    ScriptedHost host;
+    host.answers = {false};
+    RunBatch(host, FastOptions(), {Bitmap("a.bmp"), Bitmap("b.BMP")});
+    EXPECT_EQ(host.questions, std::vector<std::string>{kAskCount2});
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_FALSE(fs::exists(Path("a.png")));
+    EXPECT_EQ(host.busyBegins, 0);
+}
+
+TEST_F(BatchDriver, TwoBitmapsAskBothQuestions) {
+    for (const bool two : {false, true}) {
+        ScriptedHost host;
+        host.answers = {true, two};
+        RunBatch(host, FastOptions(), {Bitmap("a.bmp"), Bitmap("b.BMP")});
+        EXPECT_EQ(host.questions, (std::vector<std::string>{kAskCount2, kAskTwo}));
+        ASSERT_EQ(host.log.size(), 3u);
+        EXPECT_EQ(host.log[0], Start(1, 2, Path("a.bmp"), Path("a.png")));
+        EXPECT_EQ(host.log[1], Start(2, 2, Path("b.BMP"), Path("b.png")));
+        EXPECT_TRUE(IsClosingLine(host.log[2], "\\.")) << host.log[2];
+        EXPECT_TRUE(fs::exists(Path("a.png")) && fs::exists(Path("b.png")));
+    }
+}
+
+TEST_F(BatchDriver, ThirdFileWaitsForAWorkerToBeDone) {
+    // Large enough that both workers are still busy when the third file comes.
+    const std::vector<std::string> files = {Bitmap("1.bmp", 800), Bitmap("2.bmp", 800),
+                                            Bitmap("3.bmp", 100)};
+    ScriptedHost host;
+    host.answers = {true, true};
+    bool doneBeforeThird = false;
+    host.onLog = [&](const std::string& line) {
+        if (line.starts_with("変換開始#3/3"))
+            doneBeforeThird = fs::exists(Path("1.png")) || fs::exists(Path("2.png"));
+    };
+    TConvertOptions options;  // adaptive filter, best compression: slow
+    RunBatch(host, options, files);
+    EXPECT_EQ(host.questions[0], "3個のBMPファイルが指定されました、続行しますか？");
+    ASSERT_EQ(host.log.size(), 4u);
+    EXPECT_EQ(host.log[0], Start(1, 3, files[0], Path("1.png")));
+    EXPECT_EQ(host.log[1], Start(2, 3, files[1], Path("2.png")));
+    EXPECT_EQ(host.log[2], Start(3, 3, files[2], Path("3.png")));
+    EXPECT_TRUE(doneBeforeThird);
+    EXPECT_GT(host.eventRounds, 0);
+    for (const char* png : {"1.png", "2.png", "3.png"})
+        EXPECT_NO_THROW(test::DecodePngFile(Path(png))) << png;
+}
+
+TEST_F(BatchDriver, FailedFilesAreLoggedAndTheBatchStillCloses) {
+    test::WriteBytes(Path("bad.bmp"), {'B', 'M', 0, 0});
+    fs::create_directory(Path("folder.BMP"));
+    const std::string good = Bitmap("good.bmp");
+    ScriptedHost host;
+    host.answers = {true, false};
+    RunBatch(host, FastOptions(), {Path("bad.bmp"), Path("folder.BMP"), good});
+    const std::vector<std::string> expected = {
+        Start(1, 3, Path("bad.bmp"), Path("bad.png")),
+        "変換失敗#1/3 : " + Path("bad.bmp") + " : ビットマップイメージが不正です",
+        Start(2, 3, Path("folder.BMP"), Path("folder.png")),
+        "変換失敗#2/3 : " + Path("folder.BMP") + " : ファイル " + Path("folder.BMP") +
+            " は開けません",
+        Start(3, 3, good, Path("good.png")),
+    };
+    ASSERT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(host.log.begin(), host.log.end() - 1), expected);
+    EXPECT_TRUE(IsClosingLine(host.log.back(), "\\.")) << host.log.back();
+    EXPECT_FALSE(fs::exists(Path("bad.png")));
+    EXPECT_TRUE(fs::exists(Path("good.png")));
+}
+
+TEST_F(BatchDriver, EverythingFailedStillGivesTheClosingLine) {
+    ScriptedHost host;
+    RunBatch(host, FastOptions(), {Path("gone.bmp")});
+    ASSERT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.log[1], "変換失敗#1/1 : " + Path("gone.bmp") + " : ファイル " +
+                               Path("gone.bmp") + " は開けません");
+    EXPECT_TRUE(IsClosingLine(host.log[2], "\\.")) << host.log[2];
+}
+
+TEST_F(BatchDriver, DropDuringABatchRunsANestedBatchToItsEnd) {
+    const std::vector<std::string> outer = {Bitmap("o1.bmp", 900), Bitmap("o2.bmp", 300),
+                                            Bitmap("o3.bmp", 16)};
+    const std::string inner = Bitmap("inner.bmp");
+    ScriptedHost host;
+    host.answers = {true, false};  // one worker, so the second file must wait
+    bool dropped = false;
+    host.onEvents = [&] {
+        if (dropped) return;
+        dropped = true;
+        RunBatch(host, FastOptions(), {inner});
+    };
+    TConvertOptions slow;
+    RunBatch(host, slow, outer);
+    ASSERT_TRUE(dropped);
+    ASSERT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log[0], Start(1, 3, outer[0], Path("o1.png")));
+    EXPECT_EQ(host.log[1], Start(1, 1, inner, Path("inner.png")));
+    EXPECT_TRUE(IsClosingLine(host.log[2], "\\.")) << host.log[2];
+    EXPECT_EQ(host.log[3], Start(2, 3, outer[1], Path("o2.png")));
+    EXPECT_EQ(host.log[4], Start(3, 3, outer[2], Path("o3.png")));
+    EXPECT_TRUE(IsClosingLine(host.log[5], "\\.")) << host.log[5];
+    EXPECT_EQ(host.busyBegins, 2);
+    EXPECT_EQ(host.busyDepth, 0);
+    for (const char* png : {"o1.png", "o2.png", "o3.png", "inner.png"})
+        EXPECT_NO_THROW(test::DecodePngFile(Path(png))) << png;
+}
+
+TEST(FormatSeconds, TwoDecimalsWithTheGivenSeparator) {
+    EXPECT_EQ(FormatSeconds(0, "."), "0.00");
+    EXPECT_EQ(FormatSeconds(1.234, "."), "1.23");
+    EXPECT_EQ(FormatSeconds(1.236, "."), "1.24");
+    EXPECT_EQ(FormatSeconds(12.5, ","), "12,50");
+    EXPECT_EQ(FormatSeconds(0.05, ","), "0,05");
+    EXPECT_EQ(FormatSeconds(3601.999, "."), "3602.00");
+}
+
+}  // namespace
+}  // namespace kelvo

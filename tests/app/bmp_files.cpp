@@ -1,0 +1,85 @@
+#include "tests/app/bmp_files.h"
+
+#include <fstream>
+#include <stdexcept>
+
+namespace kelvo::test {
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    Put16(out, at, v & 0xFFFF);
+    Put16(out, at + 2, v >> 16);
+}
+
+}  // namespace
+
+TestPicture MakeTestPicture(int width, int height, std::uint32_t seed, bool withAlpha) {
+    TestPicture picture{width, height, {}};
+    picture.pixels.reserve(static_cast<std::size_t>(width) * height);
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            // Smooth gradients with a little noise, like a photograph.
+            const auto noise = static_cast<std::uint8_t>(state >> 28);
+            picture.pixels.push_back(
+                {static_cast<std::uint8_t>(x * 255 / (width > 1 ? width - 1 : 1) ^ noise),
+                 static_cast<std::uint8_t>(y * 255 / (height > 1 ? height - 1 : 1)),
+                 static_cast<std::uint8_t>((x + y + seed) & 0xFF),
+                 withAlpha ? static_cast<std::uint8_t>((x * 37 + y * 11) & 0xFF)
+                           : std::uint8_t{255}});
+        }
+    }
+    return picture;
+}
+
+void WriteBmpFile(const std::string& path, const TestPicture& picture, bool withAlpha) {
+    const std::uint32_t headerSize = withAlpha ? 124 : 40;
+    const std::uint32_t bytesPerPixel = withAlpha ? 4 : 3;
+    const std::uint32_t stride =
+        (static_cast<std::uint32_t>(picture.width) * bytesPerPixel + 3) / 4 * 4;
+    const std::uint32_t pixelStart = 14 + headerSize;
+    std::vector<std::uint8_t> out(pixelStart + stride * static_cast<std::uint32_t>(picture.height));
+    out[0] = 'B';
+    out[1] = 'M';
+    Put32(out, 2, static_cast<std::uint32_t>(out.size()));
+    Put32(out, 10, pixelStart);
+    Put32(out, 14, headerSize);
+    Put32(out, 18, static_cast<std::uint32_t>(picture.width));
+    Put32(out, 22, static_cast<std::uint32_t>(picture.height));  // bottom row first
+    Put16(out, 26, 1);
+    Put16(out, 28, bytesPerPixel * 8);
+    if (withAlpha) {
+        Put32(out, 30, 3);  // bit fields
+        Put32(out, 54, 0x00FF0000);
+        Put32(out, 58, 0x0000FF00);
+        Put32(out, 62, 0x000000FF);
+        Put32(out, 66, 0xFF000000);
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        std::size_t at = pixelStart + static_cast<std::size_t>(picture.height - 1 - y) * stride;
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba8 c = picture.At(x, y);
+            out[at++] = c.b;
+            out[at++] = c.g;
+            out[at++] = c.r;
+            if (withAlpha) out[at++] = c.a;
+        }
+    }
+    WriteBytes(path, out);
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace kelvo::test
