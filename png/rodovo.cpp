@@ -2,6 +2,7 @@
 
 #include "platform/picture.h"
 #include "platform/system_time.h"
+#include "png/png_read_stream.h"
 #include "png/png_write_stream.h"
 #include "png/rodovo_error.h"
 
@@ -15,8 +16,8 @@ struct Registration {
     ~Registration() { TPicture::UnregisterGraphicClass(typeid(TRODOVO)); }
 } const registration;
 
-// Lends the object's progress handler to the image for one save and gives the
-// image its own back on every way out.
+// Lends the object's progress handler to the image for one save or load and
+// gives the image its own back on every way out.
 class ProgressLoan {
 public:
     ProgressLoan(TBitmap& image, const TProgressEvent& handler)
@@ -93,8 +94,55 @@ void TRODOVO::WriteData(TStream& stream) {
     writer.WriteToStream(*Bitmap_, stream);
 }
 
-void TRODOVO::LoadFromStream(TStream&) {
-    throw ERODOVO("PNG LoadStream: Not PNG Format");
+void TRODOVO::CopyReadResults(const TRODOVOReadStream& reader, bool withInterlace) {
+    HasAlpha = reader.HasAlpha;
+    Comment = reader.Comment;
+    BackgroundColor = reader.BackgroundColor;
+    TransparentColor = reader.TransparentColor;
+    if (withInterlace) InterlaceType = static_cast<std::uint8_t>(reader.InterlaceType);
+    Gamma = reader.Gamma;
+    PhysUnit = static_cast<std::uint8_t>(reader.PhysUnit);
+    PhysX = reader.PhysX;
+    PhysY = reader.PhysY;
+    SignificantBits = reader.SignificantBits;
+    SourceBitDepth = reader.SourceBitDepth;
+    Grayscale = reader.Grayscale;
+}
+
+void TRODOVO::LoadFromStream(TStream& stream) {
+    TBitmap& image = CurrentBitmap();
+    TRODOVOReadStream reader;
+    reader.OnRowDecode = OnRowDecode;
+    reader.OnKeyRequest = OnKeyRequest;
+    reader.Key = Key;
+    reader.CheckMacBinary = CheckMacBinary;
+    reader.Use16BitColor = Use16BitColor;
+    reader.ModifiedTime = &ModifiedTime;
+    reader.Chromaticities = &Chromaticities;
+    reader.GIFControl = &GIFControl;
+    AlphaBitmap_->Assign(nullptr);
+    reader.AlphaBitmap = &CurrentAlphaBitmap();
+    {
+        ProgressLoan loan(image, OnProgress());
+        reader.ReadFromStream(image, stream, 0);
+    }
+    CopyReadResults(reader, true);
+    ImageChanged(image);
+}
+
+void TRODOVO::ReadData(TStream& stream) {
+    TRODOVOReadStream reader;
+    reader.ModifiedTime = &ModifiedTime;
+    reader.Chromaticities = &Chromaticities;
+    reader.GIFControl = &GIFControl;
+    ExternalAlphaBitmap = nullptr;
+    ExternalBitmap = nullptr;
+    AlphaBitmap_->Assign(nullptr);
+    reader.AlphaBitmap = AlphaBitmap_.get();
+    reader.ReadFromStream(*Bitmap_, stream, 0);
+    CopyReadResults(reader, false);
+    ImageChanged(*Bitmap_);
+    Changed();
 }
 
 void TRODOVO::Assign(const TGraphic* source) {

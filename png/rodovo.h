@@ -12,6 +12,8 @@
 
 namespace kelvo {
 
+class TRODOVOReadStream;
+
 class TRODOVO : public TGraphic {
 public:
     TRODOVO();
@@ -79,12 +81,19 @@ public:
 
     // Writes the current image as PNG at the stream's position.
     void SaveToStream(TStream& stream) override;
+    // Decodes a PNG from the stream's position to its end into the current
+    // image (and the current alpha mask), and takes over the file's ancillary
+    // information. On failure nothing of it is taken over.
     void LoadFromStream(TStream& stream) override;
     // The persisted form: a complete PNG file with the writer's default
     // encoding; nothing for an empty image.
     void WriteData(TStream& stream);
+    // Reads the persisted form into the owned image with the reader's defaults.
+    void ReadData(TStream& stream);
 
 private:
+    void CopyReadResults(const TRODOVOReadStream& reader, bool withInterlace);
+
     bool UpdatingTransparency = false;
     std::unique_ptr<TBitmap> AlphaBitmap_;
     std::unique_ptr<TBitmap> Bitmap_;

@@ -56,7 +56,7 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes) {
+RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions options) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, IgnoreWarning);
     if (!png) throw std::runtime_error("png_create_read_struct failed");
     png_infop info = png_create_info_struct(png);
@@ -68,9 +68,13 @@ RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes) {
     ReadSource source{bytes};
     png_set_read_fn(png, &source, ReadFromSpan);
     png_set_user_limits(png, 1 << 20, 1 << 20);
+    if (options.ignoreCrc) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_read_info(png, info);
     const int colourType = png_get_color_type(png, info);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE && options.paletteTransparency &&
+        png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
     if (colourType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
         png_set_expand_gray_1_2_4_to_8(png);
     png_set_strip_16(png);
@@ -91,6 +95,90 @@ RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes) {
         rows[static_cast<std::size_t>(y)] = out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
+    return out;
+}
+
+PngInfo ReadPngInfo(std::span<const std::uint8_t> bytes, bool ignoreCrc) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, IgnoreWarning);
+    if (!png) throw std::runtime_error("png_create_read_struct failed");
+    png_infop info = png_create_info_struct(png);
+    struct Cleanup {
+        png_structp& png;
+        png_infop& info;
+        ~Cleanup() { png_destroy_read_struct(&png, &info, nullptr); }
+    } cleanup{png, info};
+    ReadSource source{bytes};
+    png_set_read_fn(png, &source, ReadFromSpan);
+    if (ignoreCrc) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    png_read_info(png, info);
+    PngInfo out;
+    out.width = static_cast<int>(png_get_image_width(png, info));
+    out.height = static_cast<int>(png_get_image_height(png, info));
+    out.bitDepth = png_get_bit_depth(png, info);
+    out.colourType = png_get_color_type(png, info);
+    out.interlace = png_get_interlace_type(png, info);
+    png_fixed_point gamma = 0;
+    if (png_get_gAMA_fixed(png, info, &gamma)) {
+        out.hasGamma = true;
+        out.gamma = static_cast<std::uint32_t>(gamma);
+    }
+    png_fixed_point c[8] = {};
+    if (png_get_cHRM_fixed(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7])) {
+        out.hasChromaticities = true;
+        for (int i = 0; i < 8; ++i) out.chromaticities[i] = static_cast<std::uint32_t>(c[i]);
+    }
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &x, &y, &unit)) {
+        out.hasPhysical = true;
+        out.physX = x;
+        out.physY = y;
+        out.physUnit = unit;
+    }
+    png_color_8p bits = nullptr;
+    if (png_get_sBIT(png, info, &bits)) {
+        out.hasSignificantBits = true;
+        out.significant[0] = bits->red;
+        out.significant[1] = bits->green;
+        out.significant[2] = bits->blue;
+        out.significant[3] = bits->gray;
+        out.significant[4] = bits->alpha;
+    }
+    png_timep time = nullptr;
+    if (png_get_tIME(png, info, &time)) {
+        out.hasTime = true;
+        out.year = time->year;
+        out.month = time->month;
+        out.day = time->day;
+        out.hour = time->hour;
+        out.minute = time->minute;
+        out.second = time->second;
+    }
+    png_color_16p background = nullptr;
+    if (png_get_bKGD(png, info, &background)) {
+        out.hasBackground = true;
+        out.background[0] = background->index;
+        out.background[1] = background->red;
+        out.background[2] = background->green;
+        out.background[3] = background->blue;
+        out.background[4] = background->gray;
+    }
+    png_bytep alpha = nullptr;
+    int count = 0;
+    png_color_16p colour = nullptr;
+    if (png_get_tRNS(png, info, &alpha, &count, &colour)) {
+        out.hasTransparency = true;
+        if (out.colourType == PNG_COLOR_TYPE_PALETTE && alpha) out.paletteAlpha.assign(alpha, alpha + count);
+        if (colour) {
+            out.transparent[0] = colour->red;
+            out.transparent[1] = colour->green;
+            out.transparent[2] = colour->blue;
+            out.transparent[3] = colour->gray;
+        }
+    }
+    png_colorp palette = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &palette, &entries)) out.paletteEntries = entries;
     return out;
 }
 

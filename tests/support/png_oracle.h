@@ -26,7 +26,36 @@ RgbaImage DecodePngFile(const std::filesystem::path& path);
 // grey widened to 8 bits and copied to red, green and blue, 16-bit samples cut
 // to their high byte, alpha from an alpha channel only (tRNS is left aside,
 // 255 without a channel), interlaced files put together.
-RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes);
+struct SampleOptions {
+    bool paletteTransparency = false;  // a palette image's tRNS entries become its alpha
+    bool ignoreCrc = false;            // chunk CRCs are not checked
+};
+RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions options = {});
+
+// What libpng reads from the chunks before the image data. Values are as
+// stored (gamma and chromaticities × 100000); `has*` says whether the chunk
+// was there.
+struct PngInfo {
+    int width = 0, height = 0, bitDepth = 0, colourType = 0, interlace = 0;
+    bool hasGamma = false;
+    std::uint32_t gamma = 0;
+    bool hasChromaticities = false;
+    std::uint32_t chromaticities[8] = {};  // white x, y, red x, y, green x, y, blue x, y
+    bool hasPhysical = false;
+    std::uint32_t physX = 0, physY = 0;
+    int physUnit = 0;
+    bool hasSignificantBits = false;
+    std::uint8_t significant[5] = {};  // red, green, blue, grey, alpha
+    bool hasTime = false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool hasBackground = false;
+    std::uint16_t background[5] = {};  // index, red, green, blue, grey
+    bool hasTransparency = false;
+    std::vector<std::uint8_t> paletteAlpha;  // palette images
+    std::uint16_t transparent[4] = {};       // red, green, blue, grey
+    int paletteEntries = 0;
+};
+PngInfo ReadPngInfo(std::span<const std::uint8_t> bytes, bool ignoreCrc = false);
 
 struct PngChunk {
     std::string type;

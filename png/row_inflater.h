@@ -1,0 +1,55 @@
+// The PNG reader's row inflater: inflates one image row at a time from a zlib
+// stream that runs through any number of IDAT chunks, and unfilters it. Owns
+// its input buffer and its inflate state; the destructor releases both.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace kelvo {
+
+struct TRowInflater;
+
+// Puts more compressed bytes into InputBuffer (next_in and avail_in set);
+// 0 on success, anything else ends the row with that value.
+using TRefillEvent = std::int32_t (*)(TRowInflater& inflater);
+
+struct TRowInflater {
+    // The size of the input buffer, and of the largest refill.
+    static constexpr std::int32_t kInputBufferSize = 32768;
+
+    void* Owner = nullptr;
+    z_stream ZStream{};
+    std::unique_ptr<std::uint8_t[]> InputBuffer;
+    std::int32_t InputBufferSize = 0;  // kInputBufferSize while the buffer exists
+    TRefillEvent RefillInput = nullptr;
+    std::int32_t RowLength = 0;           // filter-type byte included
+    std::uint8_t* CurrentRow = nullptr;   // filter-type byte, then the data
+    std::uint8_t* PreviousRow = nullptr;  // same layout, already unfiltered
+    std::int32_t PixelBits = 8;
+
+    TRowInflater() = default;
+    // zlib's state points back at ZStream, so the record stays where it is.
+    TRowInflater(const TRowInflater&) = delete;
+    TRowInflater& operator=(const TRowInflater&) = delete;
+    ~TRowInflater() { EndInflate(); }
+
+    // Allocates the input buffer and starts a zlib stream (header expected,
+    // 15-bit window); a running one is ended first. 0, or -1 on failure.
+    std::int32_t StartInflate();
+    // Inflates RowLength bytes into CurrentRow and unfilters them against
+    // PreviousRow. 0, or negative when the data fails or ends first.
+    std::int32_t ReadRow();
+    // 0, or -1 for a filter type above 4.
+    std::int32_t UnfilterRow();
+    void ResetInflate();
+    // Harmless when nothing is held.
+    void EndInflate() noexcept;
+
+private:
+    bool started_ = false;
+};
+
+}  // namespace kelvo
