@@ -57,6 +57,7 @@ void TBitmap::Assign(const TGraphic* graphic) {
         SetTransparentQuietly(source->Transparent());
     } else {
         width_ = height_ = stride_ = 0;
+        format_ = pfDevice;  // as a new bitmap
         bottom_up_ = false;
         store_.reset();
         palette_.reset();

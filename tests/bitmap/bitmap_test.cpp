@@ -101,6 +101,7 @@ TEST(Bitmap, AssignSharesUntilEitherSideWrites) {
     b.Assign(nullptr);
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(b.Palette(), nullptr);
+    EXPECT_EQ(b.PixelFormat(), pfDevice);  // as new, so switching to 8 bits installs a palette again
     EXPECT_EQ(changes, 2);
 }
 
