@@ -2,8 +2,8 @@
 // IDAT chunks, the size checks, the row buffers, the passes and the row hook,
 // and the reader's preparation of the bitmap and its mask.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "bitmap/pixel_format.h"
@@ -110,8 +110,17 @@ void TRODOVOReadStream::CheckImageSize() const {
     const auto mask = RowStride(Width, 8);
     if (!pngRow || !target || !mask || !PixelStoreBytes(*target, Height))
         throw ERODOVO(msg::ErrorImageSize);
+    // The row buffers are held to the same ceiling as a picture, also for an
+    // image of no rows or one row.
+    if (RowBlockBytes() >= kPixelStoreLimit) throw ERODOVO(msg::ErrorImageSize);
     const bool masked = AlphaBitmap && (HasAlpha || TransparentColor == kPaletteTableLoaded);
     if (masked && !PixelStoreBytes(*mask, Height)) throw ERODOVO(msg::ErrorImageSize);
+}
+
+// Current and previous row (r + 4 bytes each), converted row, mask row.
+std::int64_t TRODOVOReadStream::RowBlockBytes() const {
+    const std::int64_t r = Stride(Width, PixelBits);
+    return 2 * (r + 4) + (Stride(Width, StoredBits(BitCount)) + 4) + Stride(Width, 8);
 }
 
 void TRODOVOReadStream::AllocateRows() {
@@ -119,8 +128,9 @@ void TRODOVOReadStream::AllocateRows() {
     const std::int64_t r = Stride(Width, PixelBits);
     Pass.OutputStride = static_cast<std::int32_t>(Stride(Width, StoredBits(BitCount)));
     const std::int64_t output = Pass.OutputStride;
-    const std::int64_t size = 2 * (r + 4) + (output + 4) + Stride(Width, 8);
-    RowBlock.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)]());
+    // Zeroed pages of a large block come fresh from the system, untouched until a row is decoded.
+    RowBlock.reset(
+        static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(RowBlockBytes()), 1)));
     if (!RowBlock) throw EOutOfMemory();
     std::uint8_t* at = RowBlock.get();
     RowInflater.CurrentRow = at;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,7 @@ private:
     static std::int32_t RefillImageData(TRowInflater& inflater);
     void SelectPixelFormat();
     void CheckImageSize() const;
+    std::int64_t RowBlockBytes() const;
     void AllocateRows();
     void FreeRows() noexcept;
     void DecodePasses();
@@ -107,7 +109,10 @@ private:
     TPixelConversion Conversion;
     TPassLayout Pass;
     std::int32_t PixelBits = 0;
-    std::unique_ptr<std::uint8_t[]> RowBlock;
+    struct FreeBlock {
+        void operator()(std::uint8_t* block) const noexcept { std::free(block); }
+    };
+    std::unique_ptr<std::uint8_t, FreeBlock> RowBlock;
     std::uint8_t* ConvertedRow = nullptr;
     std::uint8_t* AlphaRow = nullptr;
 };

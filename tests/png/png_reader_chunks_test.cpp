@@ -111,6 +111,8 @@ std::vector<FailureCase> FailureCases() {
          msg::ErrorImageSize},
         {"RowOf16GiB", PngFile().Header(0x7FFFFFFF, 1, 16, 6).Chunk("IDAT").End().Data(),
          msg::ErrorImageSize},
+        {"RowsOfGigabytesWithoutHeight",
+         PngFile().Header(0x40000020, 0, 8, 0).Image({0}).End().Data(), msg::ErrorImageSize},
         {"StoreOf2GiB", PngFile().Header(65536, 32768, 8, 0).Chunk("IDAT").End().Data(),
          msg::ErrorImageSize},
         {"MaskOf2GiB",

@@ -8,6 +8,7 @@
 #include "platform/memory_stream.h"
 #include "png/png_write_stream.h"
 #include "tests/png/test_pictures.h"
+#include "tests/png/writer_cases.h"
 #include "tests/support/corpora.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -15,46 +16,15 @@
 namespace kelvo {
 namespace {
 
-struct Size {
-    int width, height;
-};
-
-const std::vector<Size>& Sizes() {
-    static const std::vector<Size> sizes = [] {
-        std::vector<Size> s = {{1, 1}, {1, 9}, {9, 1}, {31, 7}, {32, 7}, {33, 33}, {63, 5}, {65, 4}};
-        for (int w = 2; w <= 17; ++w) s.push_back({w, 3 + w % 5});
-        return s;
-    }();
-    return sizes;
-}
-
 constexpr int kFilters[] = {0, 1, 2, 3, 4, 5, 255};
 constexpr int kLevels[] = {-1, 0, 1, 9, 12};
 
-struct Case {
-    int bits;
-    bool grey;
-    bool masked;
-    int interlace;
-};
-
-std::string Name(const testing::TestParamInfo<Case>& info) {
-    const Case& c = info.param;
-    return "Bits" + std::to_string(c.bits) + (c.grey ? "_Grey" : "_Colour") +
-           (c.masked ? "_Mask" : "") + (c.interlace ? "_Adam7" : "");
-}
-
-std::vector<Case> AllCases() {
-    std::vector<Case> cases;
-    for (int bits : {1, 4, 8, 15, 16, 24, 32})
-        for (bool grey : {false, true})
-            for (bool masked : {false, true})
-                for (int interlace : {0, 1}) cases.push_back({bits, grey, masked, interlace});
-    return cases;
-}
-
-// The alpha a decoder must see: only grey and true-colour outputs carry the mask.
-bool CarriesAlpha(const Case& c) { return c.masked && !(c.bits <= 4 || (c.bits == 8 && !c.grey)); }
+using test::AllCases;
+using test::CarriesAlpha;
+using test::Case;
+using test::Name;
+using test::Size;
+using test::Sizes;
 
 std::vector<std::uint8_t> Encode(const TBitmap& picture, const TBitmap* mask, const Case& c, int filter,
                                  int level) {
