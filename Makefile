@@ -1,14 +1,16 @@
-# Entry points: `make test` sets everything up, builds and runs the tests.
+# Entry points: `make run` sets everything up, builds and starts Kelvo; `make test`
+# builds and runs the tests.
 # The helpers below are what it and .ci/run are made of.
 
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 45
 
-.PHONY: deps build test sanitize-test fuzz bench format
+.PHONY: deps build run test sanitize-test tsan-test fuzz bench format
 
 deps:
 	scripts/install-deps
@@ -16,6 +18,9 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/app/kelvo
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -26,9 +31,15 @@ sanitize-test: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The worker and the batch driver under ThreadSanitizer: conversions side by side.
+tsan-test: deps
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_TSAN=ON -DKELVO_WERROR=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target kelvo_app_core_tests kelvo_platform_tests
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) -R '^(ConverterThread|BatchDriver|Thread)[.]'
+
 # Every libFuzzer target for FUZZ_SECONDS on its seed corpus.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_FUZZ=ON -DKELVO_APP_UI=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 

@@ -1,0 +1,145 @@
+#include "app/form1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include "app/batch_driver.h"
+#include "app/file_drop.h"
+#include "app/file_names.h"
+#include "app/font_setup.h"
+#include "app/form2.h"
+#include "app/form_placement.h"
+#include "app/message_boxes.h"
+#include "app/option_controls.h"
+
+namespace kelvo {
+
+namespace {
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Kelvo"));
+    setFont(FormFont());
+    setGeometry(202, 114, 561, 363);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setReadOnly(true);
+    // Drops belong to the window as a whole, not to the text.
+    Memo1->setAcceptDrops(false);
+    Memo1->viewport()->setAcceptDrops(false);
+    Memo1->setPlainText(
+        QStringLiteral("bmpファイルをドロップすると、同一ディレクトリにpngファイルを書き出します。"
+                       "上書き確認はしません"));
+    setCentralWidget(Memo1);
+
+    FileDrop1 = new TFileDrop(this);
+    FileDrop1->OnDropFiles = [this](int X, int Y, const std::vector<std::string>& fnames) {
+        FileDrop1DropFiles(X, Y, fnames);
+    };
+    FileDrop1->SetEnabled(true);
+
+    MainMenu1 = menuBar();
+    N2e1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+    Exit1 = N2e1->addAction(QStringLiteral("終了(&Q)"));
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    ool1 = MainMenu1->addMenu(QStringLiteral("ツール(&T)"));
+    O1 = ool1->addAction(QStringLiteral("オプション(&O)..."));
+    connect(O1, &QAction::triggered, this, [this] { O1Click(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::InitializeFromSettings(const std::string& executablePath) {
+    IniFileName = ChangeFileExt(executablePath, ".ini");
+    LoadFormPlacement(IniFileName, "desktop", *this);
+    FitFormToScreen(*this);
+    LoadOptions();
+}
+
+void TForm1::FileDrop1DropFiles(int /*X*/, int /*Y*/, const std::vector<std::string>& fnames) {
+    try {
+        RunBatch(*this, OptionsSnapshot(*Form2), fnames);
+    } catch (const std::exception& e) {
+        ShowError(Text(e.what()));
+    }
+}
+
+bool TForm1::FormCloseQuery() {
+    try {
+        SaveFormPlacement(IniFileName, "desktop", *this);
+        return true;
+    } catch (const std::exception& e) {
+        ShowError(Text(e.what()));
+        return false;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // A batch running under this close keeps going; the loop ends after it.
+    QCoreApplication::exit(0);
+}
+
+void TForm1::Exit1Click() {
+    QCoreApplication::exit(0);
+}
+
+void TForm1::O1Click() {
+    try {
+        LoadOptions();
+        if (Form2->exec() == QDialog::Accepted) SaveOptions();
+    } catch (const std::exception& e) {
+        ShowError(Text(e.what()));
+    }
+}
+
+void TForm1::LoadOptions() {
+    kelvo::LoadOptions(TIniFile(IniFileName), *Form2);
+}
+
+void TForm1::SaveOptions() {
+    TIniFile ini(IniFileName);
+    kelvo::SaveOptions(ini, *Form2);
+}
+
+void TForm1::AppendLog(const std::string& line) {
+    Memo1->appendPlainText(Text(line));
+}
+
+bool TForm1::Ask(const std::string& question) {
+    return AskYesNo(Text(question));
+}
+
+void TForm1::Warn(const std::string& warning) {
+    ShowWarning(Text(warning));
+}
+
+void TForm1::BeginBusyCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TForm1::EndBusyCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::ProcessPendingEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::string TForm1::DecimalSeparator() const {
+    return QLocale::system().decimalPoint().toStdString();
+}
+
+}  // namespace kelvo

@@ -1,0 +1,279 @@
+// The main window over a settings file in a temporary folder: its make-up,
+// the options it loads and saves through the dialog, its placement, the two
+// ways out, and a drop run through the real message boxes.
+#include "app/form1.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/file_drop.h"
+#include "app/form2.h"
+#include "app/message_boxes.h"
+#include "app/radio_group.h"
+#include "tests/app/bmp_files.h"
+#include "tests/app/ui/modal_answer.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kFirstLine =
+    "bmpファイルをドロップすると、同一ディレクトリにpngファイルを書き出します。上書き確認はしませ"
+    "ん";
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+QString Selected(const TRadioGroup& group) {
+    const int index = group.ItemIndex();
+    return index < 0 ? QString() : group.Item(index)->text();
+}
+
+// A main window and its options dialog whose executable "lives" in a temporary folder.
+class Form1Test : public testing::Test {
+protected:
+    Form1Test() {
+        form1_.Form2 = &form2_;
+        exe_ = dir_.File("kelvo");
+        ini_ = dir_.File("kelvo.ini");
+    }
+    void WriteIni(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
+
+    test::TempDir dir_;
+    std::string exe_;
+    std::string ini_;
+    TForm1 form1_;
+    TForm2 form2_{&form1_};
+};
+
+TEST_F(Form1Test, MainWindowAsDesigned) {
+    EXPECT_EQ(form1_.windowTitle(), "Kelvo");
+    EXPECT_EQ(form1_.geometry(), QRect(202, 114, 561, 363));
+    EXPECT_EQ(form1_.font().family(), "ＭＳ Ｐゴシック");
+    EXPECT_EQ(form1_.font().pixelSize(), 12);
+    EXPECT_TRUE(form1_.Memo1->isReadOnly());
+    EXPECT_EQ(form1_.centralWidget(), form1_.Memo1);
+    EXPECT_EQ(form1_.Memo1->toPlainText(), kFirstLine);
+    EXPECT_TRUE(form1_.FileDrop1->Enabled());
+    EXPECT_TRUE(form1_.acceptDrops());
+    const auto menus = form1_.MainMenu1->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "ファイル(&F)");
+    EXPECT_EQ(menus[1]->text(), "ツール(&T)");
+    EXPECT_EQ(form1_.Exit1->text(), "終了(&Q)");
+    EXPECT_EQ(form1_.O1->text(), "オプション(&O)...");
+}
+
+TEST_F(Form1Test, SettingsFileIsBesideTheExecutable) {
+    form1_.InitializeFromSettings(exe_);
+    EXPECT_EQ(form1_.IniFileName, ini_);
+    EXPECT_FALSE(fs::exists(ini_));  // reading creates nothing
+}
+
+TEST_F(Form1Test, StoredOptionsShowInTheDialog) {
+    struct Case {
+        const char* stored;  // section "option", or nullptr for no file
+        QString filter, level, interlace;
+        bool adjust;
+    };
+    const QString just = "Just (遅いが高圧縮率)";
+    const Case cases[] = {
+        {nullptr, just, "圧縮率優先", "なし", true},
+        {"CompressLevel=7\n", just, "圧縮率優先", "なし", true},
+        {"Filter=9\n", "Paeth", "圧縮率優先", "なし", true},
+        {"InterlaceType=3\n", just, "圧縮率優先", "Adam7", true},
+        {"Filter=0x1\nCompressLevel=$0\n", "None (早いが低圧縮率)", "速度優先", "なし", true},
+        {"Filter=Sub\nCompressLevel=1.0\n", just, "圧縮率優先", "なし", true},
+        {"AdjustTimeStamp=2\n", just, "圧縮率優先", "なし", true},
+        {"AdjustTimeStamp=0\n", just, "圧縮率優先", "なし", false},
+        {"Filter=-4\nInterlaceType=-1\n", QString(), "圧縮率優先", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(no file)");
+        fs::remove(ini_);
+        if (c.stored) WriteIni(std::string("[option]\n") + c.stored);
+        form1_.InitializeFromSettings(exe_);
+        EXPECT_EQ(Selected(*form2_.RadioGroupFilter), c.filter);
+        EXPECT_EQ(Selected(*form2_.RadioGroupCompressLevel), c.level);
+        EXPECT_EQ(Selected(*form2_.RadioGroupInterlace), c.interlace);
+        EXPECT_EQ(form2_.CheckBoxAdjustTimeStamp->isChecked(), c.adjust);
+    }
+}
+
+TEST_F(Form1Test, OkSavesTheOptionsInTheirOrder) {
+    form1_.InitializeFromSettings(exe_);
+    test::AnswerNextModal([this](QWidget*) {
+        form2_.RadioGroupInterlace->Item(1)->click();
+        form2_.BitBtn1->click();
+    });
+    form1_.O1Click();
+    EXPECT_EQ(ReadText(ini_),
+              "[option]\nFilter=0\nCompressLevel=2\nAdjustTimeStamp=1\nInterlaceType=1\n");
+
+    // The next start shows Adam7.
+    TForm1 next;
+    TForm2 nextDialog(&next);
+    next.Form2 = &nextDialog;
+    next.InitializeFromSettings(exe_);
+    EXPECT_EQ(Selected(*nextDialog.RadioGroupInterlace), "Adam7");
+}
+
+TEST_F(Form1Test, CancelStoresNothingButTheNextDropUsesTheChoice) {
+    WriteIni("[option]\nFilter=2\n");
+    form1_.InitializeFromSettings(exe_);
+    test::AnswerNextModal([this](QWidget* modal) {
+        form2_.RadioGroupFilter->Item(5)->click();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(modal, &escape);
+    });
+    form1_.O1Click();
+    EXPECT_EQ(ReadText(ini_), "[option]\nFilter=2\n");
+    EXPECT_EQ(Selected(*form2_.RadioGroupFilter), "Paeth");
+
+    // A drop now converts with Paeth: every row of the PNG carries filter type 4.
+    test::WriteBmpFile(dir_.File("a.bmp"), test::MakeTestPicture(6, 3, 1, false), false);
+    form1_.FileDrop1DropFiles(0, 0, {dir_.File("a.bmp")});
+    std::vector<std::uint8_t> idat;
+    for (const auto& chunk : test::ReadPngChunks(test::ReadWholeFile(dir_.File("a.png"))))
+        if (chunk.type == "IDAT") idat.insert(idat.end(), chunk.data.begin(), chunk.data.end());
+    std::vector<std::uint8_t> rows(3 * (1 + 6 * 3));
+    uLongf size = rows.size();
+    ASSERT_EQ(uncompress(rows.data(), &size, idat.data(), idat.size()), Z_OK);
+    for (std::size_t row = 0; row < 3; ++row) EXPECT_EQ(rows[row * (1 + 6 * 3)], 4) << row;
+
+    // Reopening shows the stored filter again.
+    test::AnswerNextModal([this](QWidget*) { form2_.BitBtn2->click(); });
+    form1_.O1Click();
+    EXPECT_EQ(Selected(*form2_.RadioGroupFilter), "Sub");
+}
+
+TEST_F(Form1Test, FirstStartUsesTheDesignPlacementAndCloseWritesIt) {
+    form1_.InitializeFromSettings(exe_);
+    EXPECT_EQ(form1_.geometry(), QRect(202, 114, 561, 363));
+    form1_.show();
+    // Closing the window ends the application's loop.
+    QTimer::singleShot(0, [this] { form1_.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form1_.isVisible());
+    EXPECT_EQ(ReadText(ini_), "[desktop]\nMaximized=0\nTop=114\nLeft=202\nWidth=561\nHeight=363\n");
+}
+
+TEST_F(Form1Test, StoredPlacementIsAppliedAndFittedOntoTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    WriteIni("[desktop]\nTop=-30\nLeft=" + std::to_string(screen.width()) +
+             "\nWidth=400\nHeight=300\n");
+    form1_.InitializeFromSettings(exe_);
+    EXPECT_EQ(form1_.geometry(), QRect(screen.width() - 400, 0, 400, 300));
+
+    WriteIni("[desktop]\nMaximized=1\nTop=10\nLeft=20\nWidth=300\nHeight=200\n");
+    TForm1 maximized;
+    TForm2 dialog(&maximized);
+    maximized.Form2 = &dialog;
+    maximized.InitializeFromSettings(exe_);
+    EXPECT_TRUE(maximized.windowState() & Qt::WindowMaximized);
+    maximized.show();
+    maximized.showNormal();
+    EXPECT_EQ(maximized.geometry(), QRect(20, 10, 300, 200));
+}
+
+TEST_F(Form1Test, QuitFromTheMenuSavesNoPlacement) {
+    form1_.InitializeFromSettings(exe_);
+    form1_.show();
+    QTimer::singleShot(0, [this] { form1_.Exit1->trigger(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(fs::exists(ini_));
+}
+
+TEST_F(Form1Test, CloseThatCannotSaveShowsTheErrorAndStaysOpen) {
+    form1_.InitializeFromSettings(dir_.File("missing/kelvo"));
+    form1_.show();
+    QString shown;
+    test::AnswerNextModal([&](QWidget* modal) {
+        shown = static_cast<QMessageBox*>(modal)->text();
+        static_cast<QMessageBox*>(modal)->defaultButton()->click();
+    });
+    EXPECT_FALSE(form1_.close());
+    EXPECT_EQ(shown.toStdString(), dir_.File("missing/kelvo.ini") + " に書き込めません");
+    EXPECT_TRUE(form1_.isVisible());
+}
+
+TEST_F(Form1Test, DropRunsABatchThroughTheMessageBoxes) {
+    form1_.InitializeFromSettings(exe_);
+    test::WriteBmpFile(dir_.File("1.bmp"), test::MakeTestPicture(5, 5, 1, false), false);
+    test::WriteBmpFile(dir_.File("2.BMP"), test::MakeTestPicture(5, 5, 2, false), false);
+    QStringList asked;
+    // Yes to going on (the default button), then Escape: No to two at a time.
+    test::AnswerNextModal([&](QWidget* modal) {
+        auto* box = static_cast<QMessageBox*>(modal);
+        asked << box->windowTitle() + ":" + box->text();
+        test::AnswerNextModal([&](QWidget* second) {
+            auto* box2 = static_cast<QMessageBox*>(second);
+            asked << box2->windowTitle() + ":" + box2->text();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box2, &escape);
+        });
+        box->defaultButton()->click();
+    });
+    form1_.FileDrop1DropFiles(0, 0, {dir_.File("1.bmp"), dir_.File("2.BMP")});
+    EXPECT_EQ(asked,
+              (QStringList{"確認:2個のBMPファイルが指定されました、続行しますか？",
+                           "確認:同時に2枚ずつ画像を変換しますか？(マルチプロセッサ環境で推奨)"}));
+    const QStringList lines = form1_.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], kFirstLine);
+    EXPECT_EQ(lines[1].toStdString(),
+              "変換開始#1/2 : " + dir_.File("1.bmp") + " -> " + dir_.File("1.png"));
+    EXPECT_EQ(lines[2].toStdString(),
+              "変換開始#2/2 : " + dir_.File("2.BMP") + " -> " + dir_.File("2.png"));
+    EXPECT_TRUE(lines[3].startsWith("変換終了しました 所要時間:")) << lines[3].toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Form1Test, DropWithoutBitmapsWarns) {
+    form1_.InitializeFromSettings(exe_);
+    QString warned;
+    test::AnswerNextModal([&](QWidget* modal) {
+        auto* box = static_cast<QMessageBox*>(modal);
+        warned = box->windowTitle() + ":" + box->text();
+        box->defaultButton()->click();
+    });
+    form1_.FileDrop1DropFiles(0, 0, {dir_.File("a.png")});
+    EXPECT_EQ(warned, "警告:BMPファイルが指定されていません");
+    EXPECT_EQ(form1_.Memo1->toPlainText(), kFirstLine);
+}
+
+TEST(MessageBoxes, ButtonsTitlesDefaultsAndEscape) {
+    const auto warning = MakeWarningBox("w");
+    EXPECT_EQ(warning->windowTitle(), "警告");
+    ASSERT_EQ(warning->buttons().size(), 1);
+    EXPECT_EQ(warning->buttons()[0]->text(), "OK");
+
+    const auto question = MakeConfirmationBox("q");
+    EXPECT_EQ(question->windowTitle(), "確認");
+    ASSERT_EQ(question->buttons().size(), 2);
+    EXPECT_EQ(question->defaultButton()->text(), "はい(&Y)");
+    EXPECT_EQ(question->escapeButton()->property("text").toString(), "いいえ(&N)");
+}
+
+}  // namespace
+}  // namespace kelvo
