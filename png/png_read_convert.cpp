@@ -262,6 +262,31 @@ std::int32_t WriteGreyRamp(std::uint8_t* quads, std::int32_t depth) {
     return count;
 }
 
+void CoverIndexesWithPalette(TBitmap& target) {
+    const int bits = BitsPerStoredPixel(target.PixelFormat());
+    if (bits > 8 || target.Empty()) return;
+    const HPALETTE palette = target.Palette();
+    const int count = palette ? static_cast<int>(palette->palPalEntry.size()) : 0;
+    if (count >= (1 << bits)) return;
+    const TBitmap& picture = target;
+    const int width = picture.Width();
+    int highest = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        const std::uint8_t* line = picture.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int index = bits == 8   ? line[x]
+                              : bits == 4 ? ((x & 1) ? line[x >> 1] & 0x0F : line[x >> 1] >> 4)
+                                          : (line[x >> 3] >> (7 - (x & 7))) & 1;
+            highest = std::max(highest, index);
+        }
+    }
+    if (highest < count) return;
+    TLogPalette longer;
+    if (palette) longer.palPalEntry = palette->palPalEntry;
+    longer.palPalEntry.resize(static_cast<std::size_t>(highest) + 1);
+    target.SetPalette(CreatePalette(longer));
+}
+
 void FillAlphaFromPalette(TBitmap& target, TBitmap& mask, const std::uint8_t* table) {
     const int width = std::min(target.Width(), mask.Width());
     const int height = std::min(target.Height(), mask.Height());

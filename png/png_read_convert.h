@@ -50,6 +50,10 @@ TPixelConversion SelectConversion(std::int32_t colorType, bool hasAlpha, std::in
 // number of entries (2, 4, 16 or 256).
 std::int32_t WriteGreyRamp(std::uint8_t* quads, std::int32_t depth);
 
+// Lengthens the palette of a 1-, 4- or 8-bit picture with black entries when
+// its pixels use indexes beyond it, so that every pixel names a colour.
+void CoverIndexesWithPalette(TBitmap& target);
+
 // Gives every pixel of the mask the table entry of the target pixel's palette
 // index (the target has 1, 4 or 8 bits per pixel and the mask's size).
 void FillAlphaFromPalette(TBitmap& target, TBitmap& mask, const std::uint8_t* table);

@@ -62,6 +62,7 @@ void TRODOVOReadStream::ReadImage() {
         ~Release() { reader.ReleaseImageData(); }
     } release{*this};
     ReadChunks();
+    if (ColorType == 3 && Has(ImageDone)) CoverIndexesWithPalette(*Bitmap);
     if (!EndOfData && !Aborted && !HasAlpha && TransparentColor != -1) {
         Bitmap->SetTransparent(true);
         Bitmap->SetTransparentColor(TransparentColor);
