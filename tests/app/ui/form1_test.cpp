@@ -249,6 +249,35 @@ TEST_F(Form1Test, DropRunsABatchThroughTheMessageBoxes) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(Form1Test, CloseDuringABatchSavesThenAndTheLoopEndsAfterTheBatch) {
+    form1_.InitializeFromSettings(exe_);
+    form1_.show();
+    // The first file keeps the only worker busy, so the batch waits and
+    // handles window events, the close among them.
+    test::WriteBmpFile(dir_.File("big.bmp"), test::MakeTestPicture(900, 900, 1, false), false);
+    test::WriteBmpFile(dir_.File("small.bmp"), test::MakeTestPicture(4, 4, 2, false), false);
+    test::AnswerNextModal([&](QWidget* first) {
+        test::AnswerNextModal([&](QWidget* second) {
+            static_cast<QMessageBox*>(second)->escapeButton()->click();  // one worker
+            QTimer::singleShot(0, [this] { form1_.close(); });
+        });
+        static_cast<QMessageBox*>(first)->defaultButton()->click();
+    });
+    bool closedDuringBatch = false;
+    bool batchEnded = false;
+    QTimer::singleShot(0, [&] {
+        form1_.FileDrop1DropFiles(0, 0, {dir_.File("big.bmp"), dir_.File("small.bmp")});
+        closedDuringBatch = fs::exists(ini_) && !form1_.isVisible();
+        batchEnded = true;
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(batchEnded);
+    EXPECT_TRUE(closedDuringBatch);
+    EXPECT_TRUE(fs::exists(dir_.File("big.png")) && fs::exists(dir_.File("small.png")));
+    EXPECT_TRUE(form1_.Memo1->toPlainText().contains("変換終了しました"));
+    EXPECT_EQ(ReadText(ini_), "[desktop]\nMaximized=0\nTop=114\nLeft=202\nWidth=561\nHeight=363\n");
+}
+
 TEST_F(Form1Test, DropWithoutBitmapsWarns) {
     form1_.InitializeFromSettings(exe_);
     QString warned;
