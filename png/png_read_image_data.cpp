@@ -197,10 +197,13 @@ void TRODOVOReadStream::DecodePasses() {
                             static_cast<std::size_t>(rows.RowLength));
                 OnRowDecode(this, data, rows.RowLength - 1, n - 1, ActiveKey);
             }
-            const std::uint8_t* converted =
-                Conversion.Converter(data, Pass.PassWidth, ConvertedRow, AlphaRow);
-            if (line) Conversion.Placer(line, converted, Pass);
-            if (alphaLine) Conversion.AlphaPlacer(alphaLine, AlphaRow, Pass);
+            // A plain row converts straight into its scanlines; only rows placed
+            // as they are and rows of passes go through the placers.
+            std::uint8_t* out = !interlaced && line ? line : ConvertedRow;
+            std::uint8_t* alpha = !interlaced && alphaLine ? alphaLine : AlphaRow;
+            const std::uint8_t* converted = Conversion.Converter(data, Pass.PassWidth, out, alpha);
+            if (line && converted != line) Conversion.Placer(line, converted, Pass);
+            if (alphaLine && alpha != alphaLine) Conversion.AlphaPlacer(alphaLine, AlphaRow, Pass);
             if (!hooked) std::swap(rows.CurrentRow, rows.PreviousRow);
             if (n % 4 == 2 || height < 4) StepProgress(n);
             ++n;

@@ -51,12 +51,34 @@ void PaethScalar(Byte* __restrict x, const Byte* __restrict b, std::size_t n, st
 
 #if defined(__SSE2__)
 
-// One pixel of BPP bytes widened to 16-bit lanes, and back.
+// A pixel of BPP bytes composed in a register from whole loads: a partial
+// copy through memory would stall on every pixel of the carried chain.
+template <std::size_t BPP>
+std::uint64_t PixelBits(const Byte* p) {
+    std::uint32_t low = 0;
+    std::uint16_t pair = 0;
+    std::uint64_t whole = 0;
+    if constexpr (BPP == 3) {
+        std::memcpy(&pair, p, 2);
+        return pair | std::uint64_t{p[2]} << 16;
+    } else if constexpr (BPP == 4) {
+        std::memcpy(&low, p, 4);
+        return low;
+    } else if constexpr (BPP == 6) {
+        std::memcpy(&low, p, 4);
+        std::memcpy(&pair, p + 4, 2);
+        return low | std::uint64_t{pair} << 32;
+    } else {
+        std::memcpy(&whole, p, 8);
+        return whole;
+    }
+}
+
+// One pixel widened to 16-bit lanes, and back.
 template <std::size_t BPP>
 __m128i LoadPixel(const Byte* p) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, BPP);
-    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(v)), _mm_setzero_si128());
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(PixelBits<BPP>(p))),
+                             _mm_setzero_si128());
 }
 
 template <std::size_t BPP>
