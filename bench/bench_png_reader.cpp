@@ -1,0 +1,235 @@
+// The PNG reader against libpng and libspng decoding the same files in the
+// same run, and against zlib's inflate alone on the same IDAT data (the floor
+// every decoder stands on). The files are real pictures from
+// KELVO_BENCH_PICTURES (bench/fetch-pictures fills it) written once by our
+// writer with the adaptive filter choice: photographs, a screenshot-like page,
+// a palette image and an interlaced photograph; without them a synthesized
+// photo-like picture stands in. Every peer decodes to the file's own samples
+// (libpng with BGR order, as our bitmaps hold them). Compare times as ratios:
+// bench/ratios.py prints ours / peer.
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <spng.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bitmap/bitmap.h"
+#include "platform/memory_stream.h"
+#include "png/png_read_stream.h"
+#include "png/png_write_stream.h"
+
+namespace kelvo {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::unique_ptr<TBitmap> Synthesized(int width, int height) {
+    auto picture = std::make_unique<TBitmap>();
+    picture->NewImage(width, height, pf24bit, true);
+    std::uint32_t seed = 99;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = picture->ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const double fx = x / 700.0, fy = y / 500.0;
+            const double shade[3] = {128 + 100 * std::sin(fx * 5 + fy * 2),
+                                     128 + 90 * std::cos(fx * 3 - fy * 4),
+                                     100 + 80 * std::sin(fx * fy * 9)};
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                const int v = static_cast<int>(shade[c]) + static_cast<int>(seed >> 29) - 4;
+                row[3 * x + c] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        }
+    }
+    return picture;
+}
+
+Bytes Encode(TBitmap& picture, int interlace) {
+    TRODOVOWriteStream writer;
+    writer.Filter = 0;
+    writer.InterlaceType = interlace;
+    writer.UseCurrentTime = false;
+    TMemoryStream out;
+    writer.WriteToStream(picture, out);
+    return {out.Memory(), out.Memory() + out.Size()};
+}
+
+struct File {
+    std::string kind;
+    Bytes png;
+};
+
+std::vector<File> Files() {
+    std::vector<File> files;
+    const auto add = [&](const std::string& kind, TBitmap& picture, int interlace) {
+        files.push_back({kind, Encode(picture, interlace)});
+    };
+    if (const char* dir = std::getenv("KELVO_BENCH_PICTURES")) {
+        for (const char* name : {"photo-path", "photo-1080", "screen", "palette"}) {
+            const auto path = std::filesystem::path(dir) / (std::string(name) + ".bmp");
+            if (!std::filesystem::exists(path)) continue;
+            TBitmap picture;
+            picture.LoadFromFile(path.string());
+            add(name, picture, 0);
+            if (std::string(name) == "photo-1080") add("photo-1080-adam7", picture, 1);
+        }
+    }
+    if (files.empty()) {
+        auto picture = Synthesized(1920, 1080);
+        add("synthesized", *picture, 0);
+        add("synthesized-adam7", *picture, 1);
+    }
+    return files;
+}
+
+// Read in place from a memory stream made once, as the peers read from the bytes they are given.
+void DecodeOurs(TMemoryStream& in, TBitmap& picture) {
+    in.SetPosition(0);
+    TRODOVOReadStream reader;
+    reader.ReadFromStream(picture, in, 0);
+}
+
+std::shared_ptr<TMemoryStream> StreamOf(const Bytes& png) {
+    auto in = std::make_shared<TMemoryStream>();
+    in->WriteBuffer(png.data(), png.size());
+    return in;
+}
+
+struct Source {
+    const Bytes* bytes;
+    std::size_t at;
+};
+
+void ReadFromBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<Source*>(png_get_io_ptr(png));
+    std::memcpy(out, source->bytes->data() + source->at, count);
+    source->at += count;
+}
+
+std::size_t DecodeLibpng(const Bytes& bytes) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Source source{&bytes, 0};
+    png_set_read_fn(png, &source, ReadFromBytes);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    const std::size_t height = png_get_image_height(png, info);
+    std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[rowBytes * height]);
+    std::vector<png_bytep> rows(height);
+    for (std::size_t y = 0; y < height; ++y) rows[y] = image.get() + y * rowBytes;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return rowBytes * height;
+}
+
+std::size_t DecodeSpng(const Bytes& bytes) {
+    spng_ctx* ctx = spng_ctx_new(0);
+    spng_set_png_buffer(ctx, bytes.data(), bytes.size());
+    std::size_t size = 0;
+    spng_decoded_image_size(ctx, SPNG_FMT_PNG, &size);
+    std::unique_ptr<std::uint8_t[]> image(new std::uint8_t[size]);
+    spng_decode_image(ctx, image.get(), size, SPNG_FMT_PNG, 0);
+    spng_ctx_free(ctx);
+    return size;
+}
+
+// The IDAT data of a file, concatenated, and the size of the rows it inflates to.
+struct ImageData {
+    Bytes stream;
+    std::size_t inflated = 0;
+};
+
+ImageData ImageDataOf(const Bytes& png) {
+    ImageData data;
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length =
+            png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            data.stream.insert(data.stream.end(), &png[at + 8], &png[at + 8] + length);
+        at += 12 + length;
+    }
+    Bytes probe(std::size_t{1} << 28);
+    uLongf size = static_cast<uLongf>(probe.size());
+    uncompress(probe.data(), &size, data.stream.data(), static_cast<uLong>(data.stream.size()));
+    data.inflated = size;
+    return data;
+}
+
+// Inflates the whole stream in 32 KB pieces of input, as a reader gets it from its chunks.
+std::size_t InflateAlone(const ImageData& data) {
+    std::unique_ptr<std::uint8_t[]> rows(new std::uint8_t[data.inflated]);
+    z_stream z{};
+    inflateInit(&z);
+    z.next_out = rows.get();
+    z.avail_out = static_cast<uInt>(data.inflated);
+    std::size_t at = 0;
+    int status = Z_OK;
+    while (status == Z_OK && at < data.stream.size()) {
+        const std::size_t piece = std::min<std::size_t>(32768, data.stream.size() - at);
+        z.next_in = const_cast<Bytef*>(data.stream.data() + at);
+        z.avail_in = static_cast<uInt>(piece);
+        at += piece;
+        while (z.avail_in > 0 && status == Z_OK) status = inflate(&z, Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    return data.inflated - z.avail_out;
+}
+
+void RegisterAll() {
+    for (const File& file : Files()) {
+        auto png = std::make_shared<Bytes>(file.png);
+        auto stream = StreamOf(*png);
+        TBitmap probe;
+        DecodeOurs(*stream, probe);
+        const std::int64_t pixelBytes = std::int64_t{probe.Stride()} * probe.Height();
+        const std::string group = "Decode/" + file.kind + "/";
+        const auto rate = [=](benchmark::State& state) {
+            state.SetBytesProcessed(state.iterations() * pixelBytes);
+            state.counters["png_bytes"] = static_cast<double>(png->size());
+        };
+        benchmark::RegisterBenchmark((group + "ours").c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) {
+                TBitmap picture;
+                DecodeOurs(*stream, picture);
+                benchmark::DoNotOptimize(picture.ScanLine(0));
+            }
+            rate(state);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((group + "libpng").c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(DecodeLibpng(*png));
+            rate(state);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((group + "libspng").c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(DecodeSpng(*png));
+            rate(state);
+        })->Unit(benchmark::kMillisecond);
+        auto data = std::make_shared<ImageData>(ImageDataOf(*png));
+        benchmark::RegisterBenchmark((group + "inflate").c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) benchmark::DoNotOptimize(InflateAlone(*data));
+            rate(state);
+        })->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    kelvo::RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
