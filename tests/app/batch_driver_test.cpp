@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "tests/app/bmp_files.h"
 #include "tests/app/scripted_host.h"
@@ -27,9 +27,18 @@ std::string Start(int j, int n, const std::string& source, const std::string& de
            dest;
 }
 
-bool IsClosingLine(const std::string& line, const std::string& separator) {
-    return std::regex_match(
-        line, std::regex("変換終了しました 所要時間:[0-9]+" + separator + "[0-9]{2}秒"));
+// "変換終了しました 所要時間:" + digits + separator + two digits + "秒".
+bool IsClosingLine(std::string_view line, std::string_view separator) {
+    const std::string_view prefix = "変換終了しました 所要時間:";
+    const std::string_view suffix = "秒";
+    if (!line.starts_with(prefix) || !line.ends_with(suffix)) return false;
+    line = line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+    const auto at = line.find(separator);
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return at != std::string_view::npos && digits(line.substr(0, at)) &&
+           line.size() - at - separator.size() == 2 && digits(line.substr(at + separator.size()));
 }
 
 TConvertOptions FastOptions() {
@@ -93,7 +102,7 @@ TEST_F(BatchDriver, TwoBitmapsAskBothQuestions) {
         ASSERT_EQ(host.log.size(), 3u);
         EXPECT_EQ(host.log[0], Start(1, 2, Path("a.bmp"), Path("a.png")));
         EXPECT_EQ(host.log[1], Start(2, 2, Path("b.BMP"), Path("b.png")));
-        EXPECT_TRUE(IsClosingLine(host.log[2], "\\.")) << host.log[2];
+        EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
         EXPECT_TRUE(fs::exists(Path("a.png")) && fs::exists(Path("b.png")));
     }
 }
@@ -139,7 +148,7 @@ TEST_F(BatchDriver, FailedFilesAreLoggedAndTheBatchStillCloses) {
     };
     ASSERT_EQ(host.log.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(host.log.begin(), host.log.end() - 1), expected);
-    EXPECT_TRUE(IsClosingLine(host.log.back(), "\\.")) << host.log.back();
+    EXPECT_TRUE(IsClosingLine(host.log.back(), ".")) << host.log.back();
     EXPECT_FALSE(fs::exists(Path("bad.png")));
     EXPECT_TRUE(fs::exists(Path("good.png")));
 }
@@ -150,7 +159,7 @@ TEST_F(BatchDriver, EverythingFailedStillGivesTheClosingLine) {
     ASSERT_EQ(host.log.size(), 3u);
     EXPECT_EQ(host.log[1], "変換失敗#1/1 : " + Path("gone.bmp") + " : ファイル " +
                                Path("gone.bmp") + " は開けません");
-    EXPECT_TRUE(IsClosingLine(host.log[2], "\\.")) << host.log[2];
+    EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
 }
 
 TEST_F(BatchDriver, DropDuringABatchRunsANestedBatchToItsEnd) {
@@ -171,10 +180,10 @@ TEST_F(BatchDriver, DropDuringABatchRunsANestedBatchToItsEnd) {
     ASSERT_EQ(host.log.size(), 6u);
     EXPECT_EQ(host.log[0], Start(1, 3, outer[0], Path("o1.png")));
     EXPECT_EQ(host.log[1], Start(1, 1, inner, Path("inner.png")));
-    EXPECT_TRUE(IsClosingLine(host.log[2], "\\.")) << host.log[2];
+    EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
     EXPECT_EQ(host.log[3], Start(2, 3, outer[1], Path("o2.png")));
     EXPECT_EQ(host.log[4], Start(3, 3, outer[2], Path("o3.png")));
-    EXPECT_TRUE(IsClosingLine(host.log[5], "\\.")) << host.log[5];
+    EXPECT_TRUE(IsClosingLine(host.log[5], ".")) << host.log[5];
     EXPECT_EQ(host.busyBegins, 2);
     EXPECT_EQ(host.busyDepth, 0);
     for (const char* png : {"o1.png", "o2.png", "o3.png", "inner.png"})
