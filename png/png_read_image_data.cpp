@@ -79,14 +79,14 @@ void TRODOVOReadStream::ReadImageData() {
     SelectPixelFormat();
     PrepareBitmap();
     AllocateRows();
-    struct Final {
+    struct Cleanup {
         TRODOVOReadStream& reader;
-        ~Final() {
+        ~Cleanup() {
             reader.RowInflater.ResetInflate();
             reader.ReleaseImageData();
             reader.BeginProgressPhase(0, 0, 0);
         }
-    } final{*this};
+    } cleanup{*this};
     DecodePasses();
     ChunkFlags |= ImageDone;
 }
