@@ -102,6 +102,15 @@ std::vector<FailureCase> FailureCases() {
          msg::ReadImageError},
         {"NotAZlibStream", PngFile().Header(2, 2, 8, 0).Chunk("IDAT", Bytes(20, 0x55)).End().Data(),
          msg::ReadImageError},
+        // A stream asking for a preset dictionary, which PNG data never has.
+        {"PresetDictionary",
+         PngFile()
+             .Header(2, 2, 8, 0)
+             .Chunk("IDAT",
+                    Bytes{0x78, 0xBB} + Be32(1) + Bytes(threeRows.begin() + 2, threeRows.end()))
+             .End()
+             .Data(),
+         msg::ReadImageError},
         {"DataEndsInsideTheImage",
          PngFile().Header(64, 64, 8, 0).Raw(Be32(5000) + Text("IDAT")).Data(), msg::ReadImageError},
         // Sizes no bitmap can hold are refused before anything is allocated.

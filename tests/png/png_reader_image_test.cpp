@@ -163,13 +163,14 @@ TEST(ReaderImageData, DataEndingAfterTheImageWithoutAnEndAppliesNoTransparency) 
     EXPECT_FALSE(d.picture.Transparent());
 }
 
-std::vector<int> RunningReports(int height) {
+std::vector<int> RunningReports(int height, int interlace = 0) {
     Decoded d;
     std::vector<int> reports;
     d.picture.SetOnProgress([&](TObject*, TProgressStage, std::uint8_t percent, bool, const TRect&,
                                 const std::string&) { reports.push_back(percent); });
     test::Decode(PngFile()
-                     .Header(1, static_cast<std::uint32_t>(height), 8, 0)
+                     .Header(1, static_cast<std::uint32_t>(height), 8, 0,
+                             static_cast<std::uint8_t>(interlace))
                      .Image(GreyRows(1, height))
                      .End()
                      .Data(),
@@ -188,6 +189,8 @@ TEST(ReaderImageData, ReportsProgressEveryFourthRowOrEveryRowOfSmallImages) {
     std::vector<int> expected;
     for (int n = 2; n <= 98; n += 4) expected.push_back(29 + n * 68 / 100);
     EXPECT_EQ(RunningReports(100), expected);
+    // Interlaced 1 × 1: one row, counted among 4 (passes 1, 2, 4 and 6 by height).
+    EXPECT_EQ(RunningReports(1, 1), (std::vector<int>{29 + 68 / 4}));
 }
 
 struct Conversion {
