@@ -12,14 +12,13 @@
 #include <spng.h>
 #include <zlib.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_pictures.h"
 #include "bitmap/bitmap.h"
 #include "platform/memory_stream.h"
 #include "png/png_read_stream.h"
@@ -29,27 +28,6 @@ namespace kelvo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::unique_ptr<TBitmap> Synthesized(int width, int height) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->NewImage(width, height, pf24bit, true);
-    std::uint32_t seed = 99;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture->ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const double fx = x / 700.0, fy = y / 500.0;
-            const double shade[3] = {128 + 100 * std::sin(fx * 5 + fy * 2),
-                                     128 + 90 * std::cos(fx * 3 - fy * 4),
-                                     100 + 80 * std::sin(fx * fy * 9)};
-            for (int c = 0; c < 3; ++c) {
-                seed = seed * 1664525u + 1013904223u;
-                const int v = static_cast<int>(shade[c]) + static_cast<int>(seed >> 29) - 4;
-                row[3 * x + c] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-            }
-        }
-    }
-    return picture;
-}
 
 Bytes Encode(TBitmap& picture, int interlace) {
     TRODOVOWriteStream writer;
@@ -68,23 +46,10 @@ struct File {
 
 std::vector<File> Files() {
     std::vector<File> files;
-    const auto add = [&](const std::string& kind, TBitmap& picture, int interlace) {
-        files.push_back({kind, Encode(picture, interlace)});
-    };
-    if (const char* dir = std::getenv("KELVO_BENCH_PICTURES")) {
-        for (const char* name : {"photo-path", "photo-1080", "screen", "palette"}) {
-            const auto path = std::filesystem::path(dir) / (std::string(name) + ".bmp");
-            if (!std::filesystem::exists(path)) continue;
-            TBitmap picture;
-            picture.LoadFromFile(path.string());
-            add(name, picture, 0);
-            if (std::string(name) == "photo-1080") add("photo-1080-adam7", picture, 1);
-        }
-    }
-    if (files.empty()) {
-        auto picture = Synthesized(1920, 1080);
-        add("synthesized", *picture, 0);
-        add("synthesized-adam7", *picture, 1);
+    for (auto& [name, picture] : bench::BenchPictures({"photo-path", "photo-1080", "screen", "palette"})) {
+        files.push_back({name, Encode(*picture, 0)});
+        if (name == "photo-1080" || name == "synthesized")
+            files.push_back({name + "-adam7", Encode(*picture, 1)});
     }
     return files;
 }
@@ -152,14 +117,7 @@ struct ImageData {
 
 ImageData ImageDataOf(const Bytes& png) {
     ImageData data;
-    std::size_t at = 8;
-    while (at + 12 <= png.size()) {
-        const std::uint32_t length =
-            png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
-            data.stream.insert(data.stream.end(), &png[at + 8], &png[at + 8] + length);
-        at += 12 + length;
-    }
+    data.stream = bench::ImageDataOf(png);
     Bytes probe(std::size_t{1} << 28);
     uLongf size = static_cast<uLongf>(probe.size());
     uncompress(probe.data(), &size, data.stream.data(), static_cast<uLong>(data.stream.size()));

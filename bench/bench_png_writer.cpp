@@ -15,15 +15,14 @@
 #include <malloc.h>
 
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_pictures.h"
 #include "bitmap/bitmap.h"
 #include "platform/memory_stream.h"
 #include "png/png_write_stream.h"
@@ -31,7 +30,7 @@
 namespace kelvo {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using bench::Bytes;
 
 // A stream that only counts what it is given.
 class TNullStream : public TStream {
@@ -49,41 +48,9 @@ private:
     std::int64_t size_ = 0;
 };
 
-std::unique_ptr<TBitmap> Synthesized(int width, int height) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->NewImage(width, height, pf24bit, true);
-    std::uint32_t seed = 99;
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = picture->ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const double fx = x / 700.0, fy = y / 500.0;
-            const double shade[3] = {128 + 100 * std::sin(fx * 5 + fy * 2), 128 + 90 * std::cos(fx * 3 - fy * 4),
-                                     100 + 80 * std::sin(fx * fy * 9)};
-            for (int c = 0; c < 3; ++c) {
-                seed = seed * 1664525u + 1013904223u;
-                const int v = static_cast<int>(shade[c]) + static_cast<int>(seed >> 29) - 4;
-                row[3 * x + c] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-            }
-        }
-    }
-    return picture;
-}
-
-std::map<std::string, std::unique_ptr<TBitmap>>& Pictures() {
-    static std::map<std::string, std::unique_ptr<TBitmap>> pictures = [] {
-        std::map<std::string, std::unique_ptr<TBitmap>> found;
-        if (const char* dir = std::getenv("KELVO_BENCH_PICTURES")) {
-            for (const char* name : {"photo-path", "photo-1080", "screen", "palette"}) {
-                const auto path = std::filesystem::path(dir) / (std::string(name) + ".bmp");
-                if (!std::filesystem::exists(path)) continue;
-                auto picture = std::make_unique<TBitmap>();
-                picture->LoadFromFile(path.string());
-                found[name] = std::move(picture);
-            }
-        }
-        if (found.empty()) found["synthesized"] = Synthesized(1920, 1080);
-        return found;
-    }();
+std::vector<bench::NamedPicture>& Pictures() {
+    static std::vector<bench::NamedPicture> pictures =
+        bench::BenchPictures({"photo-path", "photo-1080", "screen", "palette"});
     return pictures;
 }
 
@@ -139,21 +106,11 @@ struct FilteredRows {
 };
 
 FilteredRows RowsOf(const Bytes& png) {
-    Bytes stream;
-    std::size_t at = 8;
-    std::uint32_t width = 0, height = 0, bits = 0;
-    while (at + 12 <= png.size()) {
-        const std::uint32_t length = png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-        const std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
-        const std::uint8_t* data = &png[at + 8];
-        if (type == "IHDR") {
-            width = data[0] << 24 | data[1] << 16 | data[2] << 8 | data[3];
-            height = data[4] << 24 | data[5] << 16 | data[6] << 8 | data[7];
-            bits = data[9] == 3 ? data[8] : 24;
-        }
-        if (type == "IDAT") stream.insert(stream.end(), data, data + length);
-        at += 12 + length;
-    }
+    // IHDR is the first chunk: width at byte 16, bit depth and colour type at 24 and 25.
+    const std::uint32_t width = png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19];
+    const std::uint32_t height = png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23];
+    const std::uint32_t bits = png[25] == 3 ? png[24] : 24;
+    const Bytes stream = bench::ImageDataOf(png);
     FilteredRows rows;
     rows.rowBytes = (std::size_t{width} * bits + 7) / 8 + 1;
     rows.data.resize(rows.rowBytes * height);
@@ -237,7 +194,7 @@ double PeakExtraKiB(Work work) {
 
 void BM_WriterMemory(benchmark::State& state) {
     const auto rows = static_cast<int>(state.range(0));
-    auto picture = Synthesized(1024, rows);
+    auto picture = bench::SynthesizedPhoto(1024, rows);
     double extra = 0;
     for (auto _ : state) {
         extra = PeakExtraKiB([&] {
