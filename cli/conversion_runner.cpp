@@ -1,0 +1,173 @@
+#include "cli/conversion_runner.h"
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/batch_driver.h"
+#include "app/converter_thread.h"
+#include "app/file_names.h"
+#include "cli/verify_thread.h"
+
+namespace kelvo {
+
+namespace {
+
+// Short, as a slot's wait adds to every file's time.
+constexpr auto PollInterval = std::chrono::milliseconds(1);
+
+std::string Reason(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "?";
+    }
+}
+
+std::uint64_t SizeOf(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+struct Slot {
+    std::unique_ptr<TConverterThread> converter;
+    std::unique_ptr<TVerifyThread> verifier;
+    std::size_t index = 0;
+    std::string source;
+    std::string dest;
+
+    bool Busy() const { return converter || verifier; }
+    TThread* Running() const {
+        return converter ? static_cast<TThread*>(converter.get()) : verifier.get();
+    }
+};
+
+class Runner {
+public:
+    Runner(const std::vector<std::string>& files, const TRunSettings& settings, std::ostream& out,
+           std::ostream& err)
+        : files_(files),
+          settings_(settings),
+          out_(out),
+          err_(err),
+          slots_(static_cast<std::size_t>(settings.Jobs < 1 ? 1 : settings.Jobs)) {}
+
+    TRunTotals Run() {
+        for (std::size_t j = 0; j < files_.size(); ++j) {
+            Slot* slot = nullptr;
+            while (!(slot = FreeSlot())) WaitForAny();
+            Start(*slot, j);
+        }
+        while (Advance()) WaitForAny();
+        return totals_;
+    }
+
+private:
+    // Finishes the slots whose thread is done; the first slot that is then
+    // free, or null.
+    Slot* FreeSlot() {
+        Advance();
+        for (Slot& slot : slots_) {
+            if (!slot.Busy()) return &slot;
+        }
+        return nullptr;
+    }
+
+    // Moves every slot whose thread is done a step on; true while any is busy.
+    bool Advance() {
+        bool busy = false;
+        for (Slot& slot : slots_) {
+            if (slot.Busy() && slot.Running()->Terminated()) Step(slot);
+            busy |= slot.Busy();
+        }
+        return busy;
+    }
+
+    void WaitForAny() {
+        Slot* only = nullptr;
+        int busy = 0;
+        for (Slot& slot : slots_) {
+            if (slot.Busy()) {
+                only = &slot;
+                ++busy;
+            }
+        }
+        if (busy == 1) {
+            only->Running()->WaitFor();
+        } else if (busy > 1) {
+            std::this_thread::sleep_for(PollInterval);
+        }
+    }
+
+    void Start(Slot& slot, std::size_t j) {
+        slot.index = j;
+        slot.source = files_[j];
+        slot.dest = ChangeFileExt(slot.source, ".png");
+        if (!settings_.Quiet) {
+            Line(out_, FormatText(msg::ConversionStart,
+                                  {std::to_string(j + 1), Count(), slot.source, slot.dest}));
+        }
+        try {
+            const TConvertOptions& o = settings_.Options;
+            slot.converter = std::make_unique<TConverterThread>(slot.source, slot.dest, o.Filter,
+                                                                o.CompressLevel, o.InterlaceType,
+                                                                o.AdjustTimeStamp);
+        } catch (const std::exception& e) {
+            Fail(slot, e.what());
+        }
+    }
+
+    void Step(Slot& slot) {
+        TThread& thread = *slot.Running();
+        thread.WaitFor();
+        const std::exception_ptr failure = thread.FatalException();
+        const bool converting = slot.converter != nullptr;
+        slot.converter.reset();
+        slot.verifier.reset();
+        if (failure) return Fail(slot, Reason(failure));
+        if (converting && settings_.Verify) {
+            try {
+                slot.verifier = std::make_unique<TVerifyThread>(slot.source, slot.dest);
+            } catch (const std::exception& e) {
+                Fail(slot, e.what());
+            }
+            return;
+        }
+        ++totals_.Converted;
+        totals_.BytesRead += SizeOf(slot.source);
+        totals_.BytesWritten += SizeOf(slot.dest);
+    }
+
+    void Fail(const Slot& slot, const std::string& reason) {
+        ++totals_.Failed;
+        Line(err_, FormatText(msg::ConversionFailed,
+                              {std::to_string(slot.index + 1), Count(), slot.source, reason}));
+    }
+
+    static void Line(std::ostream& stream, const std::string& text) {
+        stream << text << '\n' << std::flush;
+    }
+
+    std::string Count() const { return std::to_string(files_.size()); }
+
+    const std::vector<std::string>& files_;
+    const TRunSettings& settings_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::vector<Slot> slots_;
+    TRunTotals totals_;
+};
+
+}  // namespace
+
+TRunTotals RunConversions(const std::vector<std::string>& files, const TRunSettings& settings,
+                          std::ostream& out, std::ostream& err) {
+    return Runner(files, settings, out, err).Run();
+}
+
+}  // namespace kelvo

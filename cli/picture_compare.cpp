@@ -1,0 +1,133 @@
+#include "cli/picture_compare.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bitmap/bitmap.h"
+#include "bitmap/bmp_loader.h"
+#include "platform/file_stream.h"
+#include "png/rodovo.h"
+
+namespace kelvo {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// 5 or 6 bits widened to 8 by repeating the top bits, as PNG files carry them.
+constexpr std::uint8_t Widen(unsigned value, int bits) {
+    return static_cast<std::uint8_t>(value << (8 - bits) | value >> (2 * bits - 8));
+}
+
+// Row y as red, green, blue bytes.
+void RowColours(const TBitmap& picture, int y, Bytes& rgb) {
+    const int width = picture.Width();
+    rgb.resize(static_cast<std::size_t>(width) * 3);
+    const std::uint8_t* row = picture.ScanLine(y);
+    const HPALETTE palette = picture.Palette();
+    const auto put = [&](int x, unsigned r, unsigned g, unsigned b) {
+        std::uint8_t* out = &rgb[static_cast<std::size_t>(x) * 3];
+        out[0] = static_cast<std::uint8_t>(r);
+        out[1] = static_cast<std::uint8_t>(g);
+        out[2] = static_cast<std::uint8_t>(b);
+    };
+    // Indexes past the palette show black, as the reader lengthens a short palette.
+    const auto indexed = [&](int x, unsigned index) {
+        if (!palette || index >= palette->palPalEntry.size()) return put(x, 0, 0, 0);
+        const TPaletteEntry& e = palette->palPalEntry[index];
+        put(x, e.peRed, e.peGreen, e.peBlue);
+    };
+    for (int x = 0; x < width; ++x) {
+        switch (picture.PixelFormat()) {
+            case pf1bit:
+                indexed(x, row[x / 8] >> (7 - x % 8) & 1);
+                break;
+            case pf4bit:
+                indexed(x, x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+                break;
+            case pf8bit:
+                indexed(x, row[x]);
+                break;
+            case pf15bit: {
+                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
+                put(x, Widen(v >> 10 & 31, 5), Widen(v >> 5 & 31, 5), Widen(v & 31, 5));
+                break;
+            }
+            case pf16bit: {
+                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
+                put(x, Widen(v >> 11 & 31, 5), Widen(v >> 5 & 63, 6), Widen(v & 31, 5));
+                break;
+            }
+            case pfDevice:
+            case pf24bit:
+                put(x, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                break;
+            case pf32bit:
+                put(x, row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+                break;
+            case pfCustom:
+                throw EInvalidGraphic(std::string(msg::InvalidPixelFormat));
+        }
+    }
+}
+
+// Row y of an alpha mask as alpha values; opaque without a mask.
+void RowAlpha(const TBitmap& mask, int y, int width, Bytes& alpha) {
+    alpha.assign(static_cast<std::size_t>(width), 255);
+    if (mask.Empty()) return;
+    const std::uint8_t* row = mask.ScanLine(y);
+    for (int x = 0; x < width; ++x) alpha[x] = static_cast<std::uint8_t>(255 - row[x]);
+}
+
+// The first pixel at which two rows of `bytesPerPixel` differ, or -1.
+int FirstDifference(const Bytes& a, const Bytes& b, int bytesPerPixel) {
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) return -1;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return static_cast<int>(i) / bytesPerPixel;
+    }
+    return -1;
+}
+
+std::string SizeText(const TBitmap& picture) {
+    return std::to_string(picture.Width()) + "x" + std::to_string(picture.Height());
+}
+
+}  // namespace
+
+void VerifyConversion(const std::string& bitmapFileName, const std::string& pngFileName) {
+    TBitmap source;
+    TBitmap sourceMask;
+    {
+        TFileStream file(bitmapFileName, fmOpenRead | fmShareDenyWrite);
+        LoadBmp(file, source, &sourceMask);
+    }
+    TRODOVO written;
+    {
+        TFileStream file(pngFileName, fmOpenRead | fmShareDenyWrite);
+        written.LoadFromStream(file);
+    }
+    const TBitmap& decoded = written.Bitmap();
+    const TBitmap& decodedMask = written.AlphaBitmap();
+    if (decoded.Width() != source.Width() || decoded.Height() != source.Height()) {
+        throw EVerifyError(
+            FormatText(msg::VerifySizeDiffers, {SizeText(source), SizeText(decoded)}));
+    }
+    Bytes want, got;
+    for (int y = 0; y < source.Height(); ++y) {
+        RowColours(source, y, want);
+        RowColours(decoded, y, got);
+        if (const int x = FirstDifference(want, got, 3); x >= 0) {
+            throw EVerifyError(
+                FormatText(msg::VerifyColourDiffers, {std::to_string(x), std::to_string(y)}));
+        }
+        RowAlpha(sourceMask, y, source.Width(), want);
+        RowAlpha(decodedMask, y, source.Width(), got);
+        if (const int x = FirstDifference(want, got, 1); x >= 0) {
+            throw EVerifyError(
+                FormatText(msg::VerifyAlphaDiffers, {std::to_string(x), std::to_string(y)}));
+        }
+    }
+}
+
+}  // namespace kelvo

@@ -1,0 +1,29 @@
+// The check behind --verify: a written PNG decoded by our reader must show the
+// bitmap's colours and alpha at every pixel.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/exceptions.h"
+
+namespace kelvo {
+
+class EVerifyError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Loads both files; raises EVerifyError naming the first difference, or what
+// loading either file raises.
+void VerifyConversion(const std::string& bitmapFileName, const std::string& pngFileName);
+
+namespace msg {
+inline constexpr std::string_view VerifySizeDiffers =
+    "検証エラー：画像の大きさが違います (%s → %s)";
+inline constexpr std::string_view VerifyColourDiffers = "検証エラー：(%d, %d) の色が違います";
+inline constexpr std::string_view VerifyAlphaDiffers =
+    "検証エラー：(%d, %d) のアルファ値が違います";
+}  // namespace msg
+
+}  // namespace kelvo

@@ -1,0 +1,18 @@
+#include "cli/summary.h"
+
+#include "app/batch_driver.h"
+#include "platform/exceptions.h"
+
+namespace kelvo {
+
+std::string ClosingLine(double seconds) {
+    return FormatText(msg::ConversionFinished, {FormatSeconds(seconds, ".")});
+}
+
+std::string SummaryLine(const TRunTotals& totals) {
+    return FormatText(msg::RunSummary,
+                      {std::to_string(totals.Converted), std::to_string(totals.Failed),
+                       std::to_string(totals.BytesRead), std::to_string(totals.BytesWritten)});
+}
+
+}  // namespace kelvo

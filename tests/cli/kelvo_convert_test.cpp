@@ -1,0 +1,479 @@
+// kelvo-convert end to end: the built executable on temporary folders. Options
+// are checked in the written bytes, pictures through libpng.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/app/bmp_files.h"
+#include "tests/cli/program_run.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Lines;
+using test::ProgramRun;
+using test::RunKelvoConvert;
+
+const std::string kClosingPrefix = "変換終了しました 所要時間:";
+
+test::TestPicture WritePicture(const std::string& path, std::uint32_t seed, bool alpha = false,
+                               int width = 37, int height = 23) {
+    const test::TestPicture picture = test::MakeTestPicture(width, height, seed, alpha);
+    test::WriteBmpFile(path, picture, alpha);
+    return picture;
+}
+
+void ExpectPngShows(const std::string& png, const test::TestPicture& picture) {
+    SCOPED_TRACE(png);
+    const test::RgbaImage image = test::DecodePngFile(png);
+    ASSERT_EQ(image.width, picture.width);
+    ASSERT_EQ(image.height, picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = image.Pixel(x, y);
+            const test::Rgba8 got{p[0], p[1], p[2], p[3]};
+            ASSERT_EQ(got, picture.At(x, y)) << "pixel " << x << "," << y;
+        }
+    }
+}
+
+std::uint64_t FileSize(const std::string& path) {
+    return fs::file_size(path);
+}
+
+// The closing line with any two-decimal time.
+bool IsClosingLine(const std::string& line) {
+    if (!line.starts_with(kClosingPrefix) || !line.ends_with("秒")) return false;
+    const std::string time =
+        line.substr(kClosingPrefix.size(), line.size() - kClosingPrefix.size() - 3);
+    const auto dot = time.find('.');
+    return dot != std::string::npos && dot > 0 && time.size() == dot + 3 &&
+           std::all_of(time.begin(), time.end(), [](char c) { return c == '.' || isdigit(c); });
+}
+
+std::string Summary(int converted, int failed, std::uint64_t read, std::uint64_t written) {
+    return "成功 " + std::to_string(converted) + "件、失敗 " + std::to_string(failed) +
+           "件、読み込み " + std::to_string(read) + " バイト、書き込み " + std::to_string(written) +
+           " バイト";
+}
+
+std::vector<std::uint8_t> InflateAll(const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> out(1 << 20);
+    uLongf size = out.size();
+    EXPECT_EQ(uncompress(out.data(), &size, data.data(), data.size()), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// --- Options -----------------------------------------------------------------
+
+struct OptionCase {
+    std::string name;
+    std::vector<std::string> args;
+    int interlace;   // IHDR
+    int levelFlags;  // FLEVEL of the zlib header: 0 for level 1, 2 for 6, 3 for 9
+    int rowFilter;   // every row's filter byte, or -1 for the adaptive choice
+};
+
+std::ostream& operator<<(std::ostream& out, const OptionCase& c) {
+    return out << c.name;
+}
+
+class Options : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, ReachTheFile) {
+    const OptionCase& c = GetParam();
+    test::TempDir dir;
+    const test::TestPicture picture = WritePicture(dir.File("a.bmp"), 7, false, 64, 48);
+    std::vector<std::string> args = c.args;
+    args.push_back(dir.File("a.bmp"));
+    const ProgramRun run = RunKelvoConvert(args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    ExpectPngShows(dir.File("a.png"), picture);
+
+    const auto chunks = test::ReadPngChunks(test::ReadWholeFile(dir.File("a.png")));
+    ASSERT_EQ(chunks.front().type, "IHDR");
+    EXPECT_EQ(chunks.front().data[12], c.interlace);
+    std::vector<std::uint8_t> idat;
+    for (const auto& chunk : chunks) {
+        if (chunk.type == "IDAT") idat.insert(idat.end(), chunk.data.begin(), chunk.data.end());
+    }
+    ASSERT_GE(idat.size(), 2u);
+    EXPECT_EQ(idat[1] >> 6, c.levelFlags);
+    if (c.interlace != 0) return;  // rows of passes: the picture check above covers them
+
+    const std::vector<std::uint8_t> rows = InflateAll(idat);
+    const std::size_t rowBytes = 1 + 3 * 64;
+    ASSERT_EQ(rows.size(), rowBytes * 48);
+    std::set<int> filters;
+    for (std::size_t y = 0; y < 48; ++y) filters.insert(rows[y * rowBytes]);
+    if (c.rowFilter >= 0) {
+        EXPECT_EQ(filters, std::set<int>{c.rowFilter});
+    } else {
+        EXPECT_GT(filters.size(), 1u) << "the adaptive choice gave one filter for every row";
+        EXPECT_LE(*filters.rbegin(), 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KelvoConvert, Options,
+    testing::Values(
+        OptionCase{"defaults", {}, 0, 3, -1},
+        OptionCase{"filter_just", {"--filter=just"}, 0, 3, -1},
+        OptionCase{"filter_none", {"--filter=none"}, 0, 3, 0},
+        OptionCase{"filter_sub", {"--filter=sub"}, 0, 3, 1},
+        OptionCase{"filter_up", {"--filter", "up"}, 0, 3, 2},
+        OptionCase{"filter_avg", {"--filter=avg"}, 0, 3, 3},
+        OptionCase{"filter_paeth", {"--filter=paeth"}, 0, 3, 4},
+        OptionCase{"level_speed", {"--level=speed"}, 0, 0, -1},
+        OptionCase{"level_standard", {"--level=standard"}, 0, 2, -1},
+        OptionCase{"level_best", {"--level=best"}, 0, 3, -1},
+        OptionCase{"interlace_adam7", {"--interlace=adam7"}, 1, 3, -1},
+        OptionCase{"interlace_none", {"--interlace=none"}, 0, 3, -1},
+        OptionCase{
+            "all_at_once", {"--filter=sub", "--level=speed", "--interlace=adam7", "-j1"}, 1, 0, 1}),
+    [](const auto& param) { return param.param.name; });
+
+TEST(KelvoConvert, TimeStampIsTheBitmapsUnlessSwitchedOff) {
+    test::TempDir dir;
+    WritePicture(dir.File("a.bmp"), 1);
+    std::tm local{};
+    local.tm_year = 2001 - 1900;
+    local.tm_mon = 1;
+    local.tm_mday = 3;
+    local.tm_hour = 4;
+    local.tm_min = 5;
+    local.tm_sec = 6;
+    local.tm_isdst = -1;
+    const std::time_t stamp = std::mktime(&local);
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("a.bmp").c_str(), times, 0), 0);
+    const auto modified = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(dir.File("a.png").c_str(), &st), 0);
+        return st.st_mtime;
+    };
+
+    ASSERT_EQ(RunKelvoConvert({dir.File("a.bmp")}).exitStatus, 0);
+    EXPECT_EQ(modified(), stamp);
+    ASSERT_EQ(RunKelvoConvert({"--no-timestamp", dir.File("a.bmp")}).exitStatus, 0);
+    EXPECT_GT(modified(), stamp + 86400);
+    ASSERT_EQ(RunKelvoConvert({"--no-timestamp", "--timestamp", dir.File("a.bmp")}).exitStatus, 0);
+    EXPECT_EQ(modified(), stamp);
+}
+
+// --- Usage --------------------------------------------------------------------
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+TEST(KelvoConvert, UsageErrorsNameTheOptionAndWhatItAllows) {
+    const std::string options =
+        "（使えるオプション: --filter, --level, --interlace, --timestamp, --no-timestamp, "
+        "-r/--recursive, -j/--jobs, --verify, -q/--quiet, -h/--help, --version）";
+    test::TempDir dir;
+    WritePicture(dir.File("a.bmp"), 1);
+    const std::string a = dir.File("a.bmp");
+    const UsageCase cases[] = {
+        {{"--bogus", a}, "不明なオプションです: --bogus" + options},
+        {{"-x", a}, "不明なオプションです: -x" + options},
+        {{"--filter=zig", a},
+         "--filter の値 'zig' は使えません（使える値: just, none, sub, up, avg, paeth）"},
+        {{"--level=9", a}, "--level の値 '9' は使えません（使える値: speed, standard, best）"},
+        {{"--interlace=yes", a}, "--interlace の値 'yes' は使えません（使える値: none, adam7）"},
+        {{"-j", "0", a}, "-j の値 '0' は使えません（使える値: 1 以上の整数）"},
+        {{"--jobs=2x", a}, "--jobs の値 '2x' は使えません（使える値: 1 以上の整数）"},
+        {{a, "--level"}, "--level には値が必要です（使える値: speed, standard, best）"},
+        {{"--verify=yes", a}, "--verify は値をとりません"},
+        {{}, "BMPファイルが指定されていません"},
+        {{dir.File("a.txt"), dir.File("a.bmp.png"), dir.File("bmp")},
+         "BMPファイルが指定されていません"},
+    };
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ProgramRun run = RunKelvoConvert(c.args);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.err, c.err + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(dir.File("a.png"))) << "a usage error converted a file";
+}
+
+TEST(KelvoConvert, HelpAndVersion) {
+    for (const char* help : {"-h", "--help"}) {
+        const ProgramRun run = RunKelvoConvert({help, "--bogus-is-not-reached-after-help"});
+        // An unknown option is refused wherever it stands.
+        EXPECT_EQ(run.exitStatus, 2);
+    }
+    const ProgramRun help = RunKelvoConvert({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(help.out.starts_with("使い方: kelvo-convert [オプション] ファイル|フォルダ...\n"));
+    for (const char* option : {"--filter=just|none|sub|up|avg|paeth", "--level=speed|standard|best",
+                               "--interlace=none|adam7", "--timestamp | --no-timestamp",
+                               "-r, --recursive", "-j N, --jobs=N", "--verify", "-q, --quiet"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    const ProgramRun version = RunKelvoConvert({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(version.out.starts_with("kelvo-convert ")) << version.out;
+}
+
+// --- Lines, failures, folders ----------------------------------------------------
+
+TEST(KelvoConvert, StartLinesClosingLineAndSummary) {
+    test::TempDir dir;
+    const std::vector<std::string> names = {"b.bmp", "a.BMP", "c.Bmp"};
+    std::vector<test::TestPicture> pictures;
+    std::vector<std::string> args = {"-j", "2"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        pictures.push_back(WritePicture(dir.File(names[i]), static_cast<std::uint32_t>(i)));
+        args.push_back(dir.File(names[i]));
+    }
+    const ProgramRun run = RunKelvoConvert(args);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    std::uint64_t read = 0, written = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string png = dir.File(names[i].substr(0, 1) + ".png");
+        EXPECT_EQ(lines[i], "変換開始#" + std::to_string(i + 1) + "/3 : " + dir.File(names[i]) +
+                                " -> " + png);
+        ExpectPngShows(png, pictures[i]);
+        read += FileSize(dir.File(names[i]));
+        written += FileSize(png);
+    }
+    EXPECT_TRUE(IsClosingLine(lines[3])) << lines[3];
+    EXPECT_EQ(lines[4], Summary(3, 0, read, written));
+
+    const ProgramRun quiet = RunKelvoConvert({"-q", dir.File("a.BMP")});
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.out,
+              Summary(1, 0, FileSize(dir.File("a.BMP")), FileSize(dir.File("a.png"))) + "\n");
+}
+
+TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
+    test::TempDir dir;
+    const test::TestPicture good = WritePicture(dir.File("good.bmp"), 3);
+    test::WriteBytes(dir.File("broken.bmp"), {'B', 'M', 1, 2, 3});
+    test::WriteBytes(dir.File("broken.png"), {'o', 'l', 'd'});
+    test::WriteBytes(dir.File("empty.bmp"), {});
+    fs::create_directory(dir.File("folder.bmp"));
+    fs::create_directory(dir.File("folder"));
+    const std::vector<std::string> args = {"-j1",
+                                           dir.File("good.bmp"),
+                                           dir.File("broken.bmp"),
+                                           dir.File("notes.txt"),
+                                           dir.File("empty.bmp"),
+                                           dir.File("folder"),
+                                           dir.File("missing.bmp"),
+                                           dir.File("folder.bmp")};
+    const ProgramRun run = RunKelvoConvert(args);
+    EXPECT_EQ(run.exitStatus, 1);
+    const auto failed = [](int n, const std::string& file, const std::string& reason) {
+        return "変換失敗#" + std::to_string(n) + "/6 : " + file + " : " + reason;
+    };
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{
+                  failed(2, dir.File("broken.bmp"), "ビットマップイメージが不正です"),
+                  failed(3, dir.File("empty.bmp"), "ビットマップイメージが不正です"),
+                  failed(4, dir.File("folder"), "ファイル " + dir.File("folder") + " は開けません"),
+                  failed(5, dir.File("missing.bmp"),
+                         "ファイル " + dir.File("missing.bmp") + " は開けません"),
+                  failed(6, dir.File("folder.bmp"),
+                         "ファイル " + dir.File("folder.bmp") + " は開けません"),
+              }));
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 8u) << run.out;
+    EXPECT_EQ(lines[3], "変換開始#4/6 : " + dir.File("folder") + " -> " + dir.File("folder.png"));
+    EXPECT_EQ(lines[7],
+              Summary(1, 5, FileSize(dir.File("good.bmp")), FileSize(dir.File("good.png"))));
+    ExpectPngShows(dir.File("good.png"), good);
+    EXPECT_EQ(test::ReadWholeFile(dir.File("broken.png")),
+              (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    for (const char* absent : {"empty.png", "folder.png", "missing.png"}) {
+        EXPECT_FALSE(fs::exists(dir.File(absent))) << absent;
+    }
+    const std::vector<std::string> left = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    EXPECT_EQ(left, (std::vector<std::string>{"broken.bmp", "broken.png", "empty.bmp", "folder",
+                                              "folder.bmp", "good.bmp", "good.png"}))
+        << "no temporary file may stay behind";
+}
+
+TEST(KelvoConvert, RecursiveConvertsBitmapsAllLevelsDownWithAnyNames) {
+    test::TempDir dir;
+    fs::create_directories(dir.Path() / "写真 フォルダ" / "深い 階層");
+    const std::vector<std::string> bitmaps = {"写真 フォルダ/b 2.BMP",
+                                              "写真 フォルダ/深い 階層/夏.Bmp", "z.bmp"};
+    std::vector<test::TestPicture> pictures;
+    for (std::size_t i = 0; i < bitmaps.size(); ++i)
+        pictures.push_back(WritePicture(dir.File(bitmaps[i]), static_cast<std::uint32_t>(10 + i)));
+    test::WriteBytes(dir.File("写真 フォルダ/memo.txt"), {'x'});
+    WritePicture(dir.File("写真 フォルダ/kept.bmp.png"), 4);
+    fs::create_directory(dir.Path() / "写真 フォルダ" / "dir.bmp");
+
+    const ProgramRun flat = RunKelvoConvert({dir.File("写真 フォルダ")});
+    EXPECT_EQ(flat.exitStatus, 1) << "a folder without -r fails";
+    EXPECT_EQ(flat.err, "変換失敗#1/1 : " + dir.File("写真 フォルダ") + " : ファイル " +
+                            dir.File("写真 フォルダ") + " は開けません\n");
+
+    const ProgramRun run = RunKelvoConvert({"-r", "-q", dir.Path().string()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+        const std::string png = dir.File(bitmaps[i].substr(0, bitmaps[i].size() - 4) + ".png");
+        ExpectPngShows(png, pictures[i]);
+    }
+    EXPECT_FALSE(fs::exists(dir.File("写真 フォルダ/kept.bmp.png.png")));
+    EXPECT_FALSE(fs::exists(dir.File("写真 フォルダ/memo.png")));
+
+    const ProgramRun listed =
+        RunKelvoConvert({"--recursive", dir.File("写真 フォルダ"), dir.File("z.bmp")});
+    EXPECT_EQ(listed.exitStatus, 0);
+    const auto lines = Lines(listed.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "変換開始#1/3 : " + dir.File(bitmaps[0]) + " -> " +
+                            dir.File("写真 フォルダ/b 2.png"));
+    EXPECT_EQ(lines[1], "変換開始#2/3 : " + dir.File(bitmaps[1]) + " -> " +
+                            dir.File("写真 フォルダ/深い 階層/夏.png"));
+    EXPECT_EQ(lines[2], "変換開始#3/3 : " + dir.File("z.bmp") + " -> " + dir.File("z.png"));
+}
+
+TEST(KelvoConvert, ParallelLinesNeverMixAndStartInFileOrder) {
+    test::TempDir dir;
+    constexpr int kFiles = 24;
+    std::vector<std::string> args = {"--jobs=4", "--level=speed"};
+    std::vector<std::string> expectedLines;
+    std::vector<test::TestPicture> pictures(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = dir.File("画像 " + std::to_string(100 + i) + ".bmp");
+        const std::string png = dir.File("画像 " + std::to_string(100 + i) + ".png");
+        if (i % 5 == 3) {
+            test::WriteBytes(name, {'B', 'M'});
+            expectedLines.push_back("変換失敗#" + std::to_string(i + 1) + "/24 : " + name +
+                                    " : ビットマップイメージが不正です");
+        } else {
+            pictures[i] = WritePicture(name, i, i % 2 == 0, 40 + 13 * (i % 7), 30 + 29 * (i % 4));
+        }
+        args.push_back(name);
+        expectedLines.push_back("変換開始#" + std::to_string(i + 1) + "/24 : " + name + " -> " +
+                                png);
+    }
+    test::RunOptions merged;
+    merged.mergeOutput = true;
+    const ProgramRun run = RunKelvoConvert(args, merged);
+    EXPECT_EQ(run.exitStatus, 1);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), expectedLines.size() + 2) << run.out;
+    std::vector<std::string> starts;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+        EXPECT_NE(std::find(expectedLines.begin(), expectedLines.end(), lines[i]),
+                  expectedLines.end())
+            << "a mixed or unknown line: " << lines[i];
+        if (lines[i].starts_with("変換開始")) starts.push_back(lines[i]);
+    }
+    std::vector<std::string> expectedStarts;
+    for (const auto& line : expectedLines)
+        if (line.starts_with("変換開始")) expectedStarts.push_back(line);
+    EXPECT_EQ(starts, expectedStarts);
+    EXPECT_TRUE(IsClosingLine(lines[lines.size() - 2]));
+    EXPECT_TRUE(lines.back().starts_with("成功 19件、失敗 5件、")) << lines.back();
+
+    // One at a time gives the same bytes.
+    std::vector<std::vector<std::uint8_t>> parallelBytes;
+    for (int i = 0; i < kFiles; ++i) {
+        if (i % 5 == 3) continue;
+        const std::string png = dir.File("画像 " + std::to_string(100 + i) + ".png");
+        ExpectPngShows(png, pictures[i]);
+        parallelBytes.push_back(test::ReadWholeFile(png));
+    }
+    args[0] = "-j1";
+    ASSERT_EQ(RunKelvoConvert(args).exitStatus, 1);
+    for (int i = 0, k = 0; i < kFiles; ++i) {
+        if (i % 5 == 3) continue;
+        EXPECT_EQ(test::ReadWholeFile(dir.File("画像 " + std::to_string(100 + i) + ".png")),
+                  parallelBytes[k++]);
+    }
+}
+
+// --- Verification -------------------------------------------------------------
+
+// A PNG of the picture written by libpng, with one pixel changed.
+void WriteAlteredPng(const std::string& path, test::TestPicture picture, int x, int y,
+                     bool alphaOnly) {
+    test::Rgba8& p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+    if (alphaOnly) {
+        p.a ^= 0x40;
+    } else {
+        p.g ^= 0x01;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr))
+        << image.message;
+}
+
+TEST(KelvoConvert, VerifyAcceptsTrueOutputAndCatchesAnAlteredOne) {
+    test::TempDir dir;
+    const test::TestPicture opaque = WritePicture(dir.File("opaque.bmp"), 5, false);
+    const test::TestPicture alpha = WritePicture(dir.File("alpha.bmp"), 6, true);
+    for (const char* interlace : {"--interlace=none", "--interlace=adam7"}) {
+        const ProgramRun run =
+            RunKelvoConvert({"--verify", interlace, dir.File("opaque.bmp"), dir.File("alpha.bmp")});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+    }
+
+    struct AlteredCase {
+        std::string file;
+        const test::TestPicture* picture;
+        bool alphaOnly;
+        std::string reason;
+    };
+    const AlteredCase cases[] = {
+        {"opaque.bmp", &opaque, false, "検証エラー：(3, 2) の色が違います"},
+        {"alpha.bmp", &alpha, false, "検証エラー：(3, 2) の色が違います"},
+        {"alpha.bmp", &alpha, true, "検証エラー：(3, 2) のアルファ値が違います"},
+    };
+    for (const AlteredCase& c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteAlteredPng(dir.File("altered.png"), *c.picture, 3, 2, c.alphaOnly);
+        test::RunOptions shim;
+        shim.environment = {std::string("LD_PRELOAD=") + KELVO_RENAME_SHIM,
+                            "KELVO_TEST_SUBSTITUTE_PNG=" + dir.File("altered.png"),
+                            // The shim comes before the sanitizer runtime in a sanitizer build.
+                            "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const ProgramRun unchecked = RunKelvoConvert({dir.File(c.file)}, shim);
+        EXPECT_EQ(unchecked.exitStatus, 0) << "without --verify the altered file goes unseen";
+        const ProgramRun run = RunKelvoConvert({"--verify", dir.File(c.file)}, shim);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "変換失敗#1/1 : " + dir.File(c.file) + " : " + c.reason + "\n");
+        EXPECT_TRUE(Lines(run.out).back().starts_with("成功 0件、失敗 1件、")) << run.out;
+    }
+}
+
+}  // namespace
+}  // namespace kelvo
