@@ -23,7 +23,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kInvalid = "ビットマップイメージが不正です";
 
-struct BmpSpec {
+struct BmpLayout {
     std::string signature = "BM";
     std::uint32_t headerSize = 40;  // 12 writes the core header
     std::int32_t width = 2;
@@ -50,7 +50,7 @@ void Put32(Bytes& out, std::size_t at, std::uint32_t v) {
     Put16(out, at + 2, v >> 16);
 }
 
-Bytes BuildBmp(const BmpSpec& s) {
+Bytes BuildBmp(const BmpLayout& s) {
     const bool core = s.headerSize == 12;
     const bool masksInside = s.headerSize >= 52;
     const std::size_t entry = core ? 3 : 4;
@@ -127,11 +127,11 @@ std::vector<TPaletteEntry> Entries(const TBitmap& picture) {
 }
 
 TEST(BmpLoader, CoreAndInfoHeadersGiveTheSamePicture) {
-    BmpSpec info;
+    BmpLayout info;
     info.width = 3;
     info.palette = Ramp(256);
     info.pixels = Rows({{0, 1, 2}, {253, 254, 255}});
-    BmpSpec core = info;
+    BmpLayout core = info;
     core.headerSize = 12;
     TBitmap fromInfo, fromCore;
     Load(BuildBmp(info), fromInfo);
@@ -145,12 +145,12 @@ TEST(BmpLoader, CoreAndInfoHeadersGiveTheSamePicture) {
 }
 
 TEST(BmpLoader, ShortOs2HeadersReadMissingFieldsAsZero) {
-    BmpSpec spec;
-    spec.headerSize = 16;  // no compression, image size or colours-used fields
-    spec.palette = Ramp(256);
-    spec.pixels = Rows({{7, 8}, {9, 10}});
+    BmpLayout layout;
+    layout.headerSize = 16;  // no compression, image size or colours-used fields
+    layout.palette = Ramp(256);
+    layout.pixels = Rows({{7, 8}, {9, 10}});
     TBitmap picture;
-    Load(BuildBmp(spec), picture);
+    Load(BuildBmp(layout), picture);
     EXPECT_EQ(Entries(picture).size(), 256u);
     EXPECT_EQ(Row(picture, 1, 2), (Bytes{7, 8}));
 }
@@ -159,12 +159,12 @@ TEST(BmpLoader, TopDownAndBottomUpFilesGiveTheSameRows) {
     const std::vector<Bytes> top = {{1, 2, 3, 4, 5, 6, 7, 8, 9},
                                     {10, 11, 12, 13, 14, 15, 16, 17, 18},
                                     {19, 20, 21, 22, 23, 24, 25, 26, 27}};
-    BmpSpec topDown;
+    BmpLayout topDown;
     topDown.bitCount = 24;
     topDown.width = 3;
     topDown.height = -3;
     topDown.pixels = Rows(top);
-    BmpSpec bottomUp = topDown;
+    BmpLayout bottomUp = topDown;
     bottomUp.height = 3;
     bottomUp.pixels = Rows({top[2], top[1], top[0]});
     TBitmap a, b;
@@ -220,16 +220,16 @@ TEST(BmpLoader, BitFieldsChooseTheFormatTheirMasksMatch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.headerSize = c.headerSize;
-        spec.width = 1;
-        spec.height = 1;
-        spec.bitCount = c.bitCount;
-        spec.compression = c.compression;
-        spec.masks = c.masks;
-        spec.pixels = Rows({c.pixel});
+        BmpLayout layout;
+        layout.headerSize = c.headerSize;
+        layout.width = 1;
+        layout.height = 1;
+        layout.bitCount = c.bitCount;
+        layout.compression = c.compression;
+        layout.masks = c.masks;
+        layout.pixels = Rows({c.pixel});
         TBitmap picture;
-        Load(BuildBmp(spec), picture);
+        Load(BuildBmp(layout), picture);
         EXPECT_EQ(picture.PixelFormat(), c.format);
         EXPECT_EQ(Row(picture, 0, static_cast<int>(c.stored.size())), c.stored);
     }
@@ -237,13 +237,13 @@ TEST(BmpLoader, BitFieldsChooseTheFormatTheirMasksMatch) {
 
 TEST(BmpLoader, MalformedFilesAreRefused) {
     const auto with = [](auto change) {
-        BmpSpec spec;
-        spec.palette = Ramp(256);
-        spec.pixels = Rows({{1, 2}, {3, 4}});
-        change(spec);
-        return BuildBmp(spec);
+        BmpLayout layout;
+        layout.palette = Ramp(256);
+        layout.pixels = Rows({{1, 2}, {3, 4}});
+        change(layout);
+        return BuildBmp(layout);
     };
-    const Bytes valid = with([](BmpSpec&) {});
+    const Bytes valid = with([](BmpLayout&) {});
     const auto patched = [&](std::size_t at, std::uint32_t value) {
         Bytes file = valid;
         Put32(file, at, value);
@@ -253,28 +253,28 @@ TEST(BmpLoader, MalformedFilesAreRefused) {
         const char* name;
         Bytes file;
     } cases[] = {
-        {"signature BA", with([](BmpSpec& s) { s.signature = "BA"; })},
-        {"two planes", with([](BmpSpec& s) { s.planes = 2; })},
-        {"no planes", with([](BmpSpec& s) { s.planes = 0; })},
-        {"2 bits per pixel", with([](BmpSpec& s) { s.bitCount = 2; })},
-        {"64 bits per pixel", with([](BmpSpec& s) { s.bitCount = 64; })},
+        {"signature BA", with([](BmpLayout& s) { s.signature = "BA"; })},
+        {"two planes", with([](BmpLayout& s) { s.planes = 2; })},
+        {"no planes", with([](BmpLayout& s) { s.planes = 0; })},
+        {"2 bits per pixel", with([](BmpLayout& s) { s.bitCount = 2; })},
+        {"64 bits per pixel", with([](BmpLayout& s) { s.bitCount = 64; })},
         {"header size 8", patched(14, 8)},
         {"header size 14", patched(14, 14)},
         {"header size 18", patched(14, 18)},
         {"header size 66", patched(14, 66)},
         {"header size 0xFFFFFFFF", patched(14, 0xFFFFFFFF)},
-        {"zero width", with([](BmpSpec& s) { s.width = 0; })},
-        {"negative width", with([](BmpSpec& s) { s.width = -2; })},
-        {"zero height", with([](BmpSpec& s) { s.height = 0; })},
-        {"height INT32_MIN", with([](BmpSpec& s) { s.height = INT32_MIN; })},
+        {"zero width", with([](BmpLayout& s) { s.width = 0; })},
+        {"negative width", with([](BmpLayout& s) { s.width = -2; })},
+        {"zero height", with([](BmpLayout& s) { s.height = 0; })},
+        {"height INT32_MIN", with([](BmpLayout& s) { s.height = INT32_MIN; })},
         {"RLE8 on 4 bits", patched(28, 4 | 1u << 16)},
         {"RLE4 on 8 bits", patched(30, 2)},
-        {"top-down RLE8", with([](BmpSpec& s) {
+        {"top-down RLE8", with([](BmpLayout& s) {
              s.compression = 1;
              s.height = -2;
          })},
         {"bit fields on 8 bits", patched(30, 3)},
-        {"bit fields on 24 bits", with([](BmpSpec& s) {
+        {"bit fields on 24 bits", with([](BmpLayout& s) {
              s.compression = 3;
              s.bitCount = 24;
              s.masks = {0xFF0000, 0xFF00, 0xFF};
@@ -310,13 +310,13 @@ TEST(BmpLoader, InvalidMasksAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.bitCount = c.bitCount;
-        spec.compression = c.compression;
-        spec.masks = c.masks;
-        spec.pixels = Bytes(16, 0x55);
+        BmpLayout layout;
+        layout.bitCount = c.bitCount;
+        layout.compression = c.compression;
+        layout.masks = c.masks;
+        layout.pixels = Bytes(16, 0x55);
         TBitmap picture;
-        EXPECT_THROW_MSG_EQ(Load(BuildBmp(spec), picture), EInvalidGraphic, kInvalid);
+        EXPECT_THROW_MSG_EQ(Load(BuildBmp(layout), picture), EInvalidGraphic, kInvalid);
     }
 }
 
@@ -342,12 +342,12 @@ TEST(BmpLoader, ShortFilesLeaveTheMissingRowsZero) {
     const Bytes stored = Rows({{1, 2}, {3, 4}, {5, 6}, {7, 8}});
     for (const bool bottomUp : {true, false}) {
         SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");
-        BmpSpec spec;
-        spec.height = bottomUp ? 4 : -4;
-        spec.palette = Ramp(256);
-        spec.pixels = Bytes(stored.begin(), stored.begin() + 9);
+        BmpLayout layout;
+        layout.height = bottomUp ? 4 : -4;
+        layout.palette = Ramp(256);
+        layout.pixels = Bytes(stored.begin(), stored.begin() + 9);
         TBitmap picture;
-        Load(BuildBmp(spec), picture);
+        Load(BuildBmp(layout), picture);
         ASSERT_EQ(picture.Height(), 4);
         // In storage order: two whole rows, the first byte of the third, then nothing.
         const std::vector<Bytes> expected = {{1, 2}, {3, 4}, {5, 0}, {0, 0}};
@@ -360,12 +360,12 @@ TEST(BmpLoader, ShortFilesLeaveTheMissingRowsZero) {
 }
 
 TEST(BmpLoader, DeclaredImageSizeLimitsThePixelsRead) {
-    BmpSpec spec;
-    spec.palette = Ramp(256);
-    spec.imageSize = 4;  // one row of the two
-    spec.pixels = Rows({{1, 2}, {3, 4}});
+    BmpLayout layout;
+    layout.palette = Ramp(256);
+    layout.imageSize = 4;  // one row of the two
+    layout.pixels = Rows({{1, 2}, {3, 4}});
     TBitmap picture;
-    Load(BuildBmp(spec), picture);
+    Load(BuildBmp(layout), picture);
     EXPECT_EQ(Row(picture, 1, 2), (Bytes{1, 2}));
     EXPECT_EQ(Row(picture, 0, 2), (Bytes{0, 0}));
 }
@@ -421,15 +421,15 @@ TEST(BmpLoader, RunLengthDataIsDecodedAndClipped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.bitCount = c.bitCount;
-        spec.compression = c.bitCount == 8 ? 1 : 2;
-        spec.width = c.width;
-        spec.height = static_cast<std::int32_t>(c.rows.size());
-        spec.palette = Ramp(c.bitCount == 8 ? 256 : 16);
-        spec.pixels = c.data;
+        BmpLayout layout;
+        layout.bitCount = c.bitCount;
+        layout.compression = c.bitCount == 8 ? 1 : 2;
+        layout.width = c.width;
+        layout.height = static_cast<std::int32_t>(c.rows.size());
+        layout.palette = Ramp(c.bitCount == 8 ? 256 : 16);
+        layout.pixels = c.data;
         TBitmap picture;
-        Load(BuildBmp(spec), picture);
+        Load(BuildBmp(layout), picture);
         EXPECT_EQ(picture.PixelFormat(), c.bitCount == 8 ? pf8bit : pf4bit);
         EXPECT_EQ(Entries(picture).size(), c.bitCount == 8 ? 256u : 16u);
         const int rows = static_cast<int>(c.rows.size());
@@ -456,15 +456,15 @@ TEST(BmpLoader, PixelStoresOfTwoGigabytesAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.bitCount = c.bitCount;
-        spec.width = c.width;
-        spec.height = c.height;
-        if (std::string(c.name).starts_with("RLE")) spec.compression = 1;
-        if (c.bitCount <= 8) spec.palette = Ramp(1 << c.bitCount);
-        spec.pixels = Bytes(64, 1);
+        BmpLayout layout;
+        layout.bitCount = c.bitCount;
+        layout.width = c.width;
+        layout.height = c.height;
+        if (std::string(c.name).starts_with("RLE")) layout.compression = 1;
+        if (c.bitCount <= 8) layout.palette = Ramp(1 << c.bitCount);
+        layout.pixels = Bytes(64, 1);
         TBitmap picture;
-        EXPECT_THROW_MSG_EQ(Load(BuildBmp(spec), picture), EInvalidGraphic, kInvalid);
+        EXPECT_THROW_MSG_EQ(Load(BuildBmp(layout), picture), EInvalidGraphic, kInvalid);
     }
 }
 
@@ -484,25 +484,25 @@ TEST(BmpLoader, PixelDataOffsetIsFollowedWhenItCanBeRight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.palette = Ramp(256);
-        spec.gap = c.gap;
-        spec.dataOffset = c.offset;
-        spec.pixels = pixels;
+        BmpLayout layout;
+        layout.palette = Ramp(256);
+        layout.gap = c.gap;
+        layout.dataOffset = c.offset;
+        layout.pixels = pixels;
         TBitmap picture;
-        Load(BuildBmp(spec), picture);
+        Load(BuildBmp(layout), picture);
         EXPECT_EQ(Row(picture, 0, 2), c.topRow);
     }
 }
 
 TEST(BmpLoader, CoreHeaderTableEndsWhereThePixelsStart) {
     // A core header cannot declare a short colour table; its pixel offset can.
-    BmpSpec spec;
-    spec.headerSize = 12;
-    spec.palette = Ramp(20);
-    spec.pixels = Rows({{1, 2}, {3, 19}});
+    BmpLayout layout;
+    layout.headerSize = 12;
+    layout.palette = Ramp(20);
+    layout.pixels = Rows({{1, 2}, {3, 19}});
     TBitmap picture;
-    Load(BuildBmp(spec), picture);
+    Load(BuildBmp(layout), picture);
     EXPECT_EQ(Entries(picture).size(), 20u);
     EXPECT_EQ(Row(picture, 0, 2), (Bytes{3, 19}));
 }
@@ -520,15 +520,15 @@ TEST(BmpLoader, ColourTablesAreCutToWhatThePixelsAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.bitCount = c.bitCount;
-        spec.colorsUsed = c.colorsUsed;
-        spec.palette = Ramp(static_cast<int>(c.colorsUsed));
+        BmpLayout layout;
+        layout.bitCount = c.bitCount;
+        layout.colorsUsed = c.colorsUsed;
+        layout.palette = Ramp(static_cast<int>(c.colorsUsed));
         const std::size_t stride = c.bitCount == 24 ? 8 : 4;  // two pixels
-        spec.pixels = Bytes(stride, 0x21);
-        spec.pixels.resize(2 * stride, 0x43);
+        layout.pixels = Bytes(stride, 0x21);
+        layout.pixels.resize(2 * stride, 0x43);
         TBitmap picture;
-        Load(BuildBmp(spec), picture);
+        Load(BuildBmp(layout), picture);
         const auto entries = Entries(picture);
         ASSERT_EQ(entries.size(), c.entries);
         if (!entries.empty()) {
@@ -623,14 +623,14 @@ TEST(BmpLoader, AlphaChannelsBecomeMasks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        BmpSpec spec;
-        spec.headerSize = c.headerSize;
-        spec.bitCount = c.bitCount;
-        spec.compression = c.compression;
-        spec.masks = c.masks;
-        spec.height = 1;
-        spec.pixels = Rows({c.pixels});
-        const Bytes file = BuildBmp(spec);
+        BmpLayout layout;
+        layout.headerSize = c.headerSize;
+        layout.bitCount = c.bitCount;
+        layout.compression = c.compression;
+        layout.masks = c.masks;
+        layout.height = 1;
+        layout.pixels = Rows({c.pixels});
+        const Bytes file = BuildBmp(layout);
         TBitmap picture, mask;
         mask.SetPixelFormat(pf24bit);
         mask.SetSize(9, 9);  // replaced or cleared by every load
@@ -656,37 +656,37 @@ TEST(BmpLoader, AlphaChannelsBecomeMasks) {
 }
 
 TEST(BmpLoader, MaskRowsFollowThePictureRows) {
-    BmpSpec spec;
-    spec.headerSize = 124;
-    spec.bitCount = 32;
-    spec.compression = 3;
-    spec.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
-    spec.width = 1;
-    spec.height = 2;
-    spec.pixels = Rows({{0, 0, 0, 0xFF}, {0, 0, 0, 0}});  // bottom row opaque, top transparent
+    BmpLayout layout;
+    layout.headerSize = 124;
+    layout.bitCount = 32;
+    layout.compression = 3;
+    layout.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    layout.width = 1;
+    layout.height = 2;
+    layout.pixels = Rows({{0, 0, 0, 0xFF}, {0, 0, 0, 0}});  // bottom row opaque, top transparent
     TBitmap picture, mask;
-    Load(BuildBmp(spec), picture, &mask);
+    Load(BuildBmp(layout), picture, &mask);
     ASSERT_EQ(mask.Height(), 2);
     EXPECT_EQ(mask.ScanLine(0)[0], 255);
     EXPECT_EQ(mask.ScanLine(1)[0], 0);
 }
 
 TEST(BmpLoader, ChangeIsAnnouncedOnceAndFailuresKeepTheOldPicture) {
-    BmpSpec spec;
-    spec.palette = Ramp(256);
-    spec.pixels = Rows({{1, 2}, {3, 4}});
+    BmpLayout layout;
+    layout.palette = Ramp(256);
+    layout.pixels = Rows({{1, 2}, {3, 4}});
     TBitmap picture;
     int changes = 0;
     picture.SetOnChange([&](TObject*) { ++changes; });
-    Load(BuildBmp(spec), picture);
+    Load(BuildBmp(layout), picture);
     EXPECT_EQ(changes, 1);
 
-    spec.width = 3;
-    spec.planes = 2;
+    layout.width = 3;
+    layout.planes = 2;
     TBitmap mask;
     mask.SetPixelFormat(pf8bit);
     mask.SetSize(5, 5);
-    EXPECT_THROW_MSG_EQ(Load(BuildBmp(spec), picture, &mask), EInvalidGraphic, kInvalid);
+    EXPECT_THROW_MSG_EQ(Load(BuildBmp(layout), picture, &mask), EInvalidGraphic, kInvalid);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(picture.Width(), 2);
     EXPECT_EQ(Row(picture, 0, 2), (Bytes{3, 4}));
@@ -694,12 +694,12 @@ TEST(BmpLoader, ChangeIsAnnouncedOnceAndFailuresKeepTheOldPicture) {
 }
 
 TEST(BmpLoader, StreamThatDeliversLessThanItsSizeRaisesAReadError) {
-    BmpSpec spec;
-    spec.bitCount = 24;
-    spec.width = 16;
-    spec.height = 16;
-    spec.pixels = Bytes(16 * 48, 0x5A);
-    Bytes file = BuildBmp(spec);
+    BmpLayout layout;
+    layout.bitCount = 24;
+    layout.width = 16;
+    layout.height = 16;
+    layout.pixels = Bytes(16 * 48, 0x5A);
+    Bytes file = BuildBmp(layout);
     TBitmap picture;
     picture.SetPixelFormat(pf8bit);
     picture.SetSize(3, 3);
@@ -718,11 +718,11 @@ TEST(BmpLoader, StreamThatDeliversLessThanItsSizeRaisesAReadError) {
 }
 
 TEST(BmpLoader, LoadsFromTheStreamsPosition) {
-    BmpSpec spec;
-    spec.palette = Ramp(256);
-    spec.gap = 4;  // the offset is counted from the file's start, not the stream's
-    spec.pixels = Rows({{1, 2}, {3, 4}});
-    const Bytes file = BuildBmp(spec);
+    BmpLayout layout;
+    layout.palette = Ramp(256);
+    layout.gap = 4;  // the offset is counted from the file's start, not the stream's
+    layout.pixels = Rows({{1, 2}, {3, 4}});
+    const Bytes file = BuildBmp(layout);
     TMemoryStream stream;
     const Bytes junk(7, 0xCC);
     stream.WriteBuffer(junk.data(), junk.size());
@@ -735,12 +735,12 @@ TEST(BmpLoader, LoadsFromTheStreamsPosition) {
 
 TEST(BmpLoader, LoadFromFileReadsTheFileAndNamesAMissingOne) {
     test::TempDir dir;
-    BmpSpec spec;
-    spec.palette = Ramp(256);
-    spec.pixels = Rows({{1, 2}, {3, 4}});
+    BmpLayout layout;
+    layout.palette = Ramp(256);
+    layout.pixels = Rows({{1, 2}, {3, 4}});
     {
         TMemoryStream stream;
-        const Bytes file = BuildBmp(spec);
+        const Bytes file = BuildBmp(layout);
         stream.WriteBuffer(file.data(), file.size());
         stream.SaveToFile(dir.File("絵 1.bmp"));
     }
