@@ -54,21 +54,34 @@ void ReadFromSpan(png_structp png, png_bytep out, png_size_t count) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
+// A libpng read over bytes, its structures freed on every way out.
+class LibpngRead {
+public:
+    LibpngRead(std::span<const std::uint8_t> bytes, bool ignoreCrc) : source_{bytes} {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, IgnoreWarning);
+        if (!png) throw std::runtime_error("png_create_read_struct failed");
+        info = png_create_info_struct(png);
+        png_set_read_fn(png, &source_, ReadFromSpan);
+        if (ignoreCrc) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    }
+    ~LibpngRead() { png_destroy_read_struct(&png, &info, nullptr); }
+    LibpngRead(const LibpngRead&) = delete;
+    LibpngRead& operator=(const LibpngRead&) = delete;
+
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+private:
+    ReadSource source_;
+};
+
 }  // namespace
 
 RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions options) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, IgnoreWarning);
-    if (!png) throw std::runtime_error("png_create_read_struct failed");
-    png_infop info = png_create_info_struct(png);
-    struct Cleanup {
-        png_structp& png;
-        png_infop& info;
-        ~Cleanup() { png_destroy_read_struct(&png, &info, nullptr); }
-    } cleanup{png, info};
-    ReadSource source{bytes};
-    png_set_read_fn(png, &source, ReadFromSpan);
+    LibpngRead read(bytes, options.ignoreCrc);
+    png_structp png = read.png;
+    png_infop info = read.info;
     png_set_user_limits(png, 1 << 20, 1 << 20);
-    if (options.ignoreCrc) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_read_info(png, info);
     const int colourType = png_get_color_type(png, info);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -99,17 +112,9 @@ RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions op
 }
 
 PngInfo ReadPngInfo(std::span<const std::uint8_t> bytes, bool ignoreCrc) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, IgnoreWarning);
-    if (!png) throw std::runtime_error("png_create_read_struct failed");
-    png_infop info = png_create_info_struct(png);
-    struct Cleanup {
-        png_structp& png;
-        png_infop& info;
-        ~Cleanup() { png_destroy_read_struct(&png, &info, nullptr); }
-    } cleanup{png, info};
-    ReadSource source{bytes};
-    png_set_read_fn(png, &source, ReadFromSpan);
-    if (ignoreCrc) png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+    LibpngRead read(bytes, ignoreCrc);
+    png_structp png = read.png;
+    png_infop info = read.info;
     png_read_info(png, info);
     PngInfo out;
     out.width = static_cast<int>(png_get_image_width(png, info));
