@@ -399,20 +399,26 @@ TEST(KelvoConvert, ParallelLinesNeverMixAndStartInFileOrder) {
     EXPECT_TRUE(IsClosingLine(lines[lines.size() - 2]));
     EXPECT_TRUE(lines.back().starts_with("成功 19件、失敗 5件、")) << lines.back();
 
-    // One at a time gives the same bytes.
-    std::vector<std::vector<std::uint8_t>> parallelBytes;
+    // One at a time gives the same chunks; only tIME, the moment of writing, may differ.
+    const auto chunksBesideTime = [](const std::string& png) {
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chunks;
+        for (const auto& chunk : test::ReadPngChunks(test::ReadWholeFile(png)))
+            if (chunk.type != "tIME") chunks.emplace_back(chunk.type, chunk.data);
+        return chunks;
+    };
+    std::vector<std::vector<std::pair<std::string, std::vector<std::uint8_t>>>> parallelChunks;
     for (int i = 0; i < kFiles; ++i) {
         if (i % 5 == 3) continue;
         const std::string png = dir.File("画像 " + std::to_string(100 + i) + ".png");
         ExpectPngShows(png, pictures[i]);
-        parallelBytes.push_back(test::ReadWholeFile(png));
+        parallelChunks.push_back(chunksBesideTime(png));
     }
     args[0] = "-j1";
     ASSERT_EQ(RunKelvoConvert(args).exitStatus, 1);
     for (int i = 0, k = 0; i < kFiles; ++i) {
         if (i % 5 == 3) continue;
-        EXPECT_EQ(test::ReadWholeFile(dir.File("画像 " + std::to_string(100 + i) + ".png")),
-                  parallelBytes[k++]);
+        EXPECT_EQ(chunksBesideTime(dir.File("画像 " + std::to_string(100 + i) + ".png")),
+                  parallelChunks[k++]);
     }
 }
 
