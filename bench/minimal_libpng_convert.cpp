@@ -1,0 +1,140 @@
+// A minimal BMP to PNG converter on libpng, the bar kelvo-convert is measured
+// against in bench/compare.sh: our BMP loader, then libpng's writer with its
+// adaptive filters at the given zlib level.
+// usage: minimal_libpng_convert LEVEL IN.bmp OUT.png
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "bitmap/bitmap.h"
+#include "bitmap/bmp_loader.h"
+#include "platform/file_stream.h"
+
+namespace {
+
+using namespace kelvo;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+class PngWriter {
+public:
+    PngWriter() {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        if (png_) info_ = png_create_info_struct(png_);
+    }
+    ~PngWriter() { png_destroy_write_struct(&png_, &info_); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+    png_structp png() { return png_; }
+    png_infop info() { return info_; }
+
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+std::uint8_t Widen(unsigned v, int bits) {
+    return static_cast<std::uint8_t>(v << (8 - bits) | v >> (2 * bits - 8));
+}
+
+// Row y as the PNG row layout chosen for the picture.
+void PngRow(const TBitmap& picture, const TBitmap& mask, int y, std::vector<png_byte>& out) {
+    const std::uint8_t* row = picture.ScanLine(y);
+    const int w = picture.Width();
+    const bool alpha = !mask.Empty();
+    const int channels = alpha ? 4 : 3;
+    out.resize(static_cast<std::size_t>(w) * channels);
+    for (int x = 0; x < w; ++x) {
+        png_byte* p = &out[static_cast<std::size_t>(x) * channels];
+        switch (picture.PixelFormat()) {
+            case pf15bit: {
+                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
+                p[0] = Widen(v >> 10 & 31, 5);
+                p[1] = Widen(v >> 5 & 31, 5);
+                p[2] = Widen(v & 31, 5);
+                break;
+            }
+            case pf16bit: {
+                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
+                p[0] = Widen(v >> 11, 5);
+                p[1] = Widen(v >> 5 & 63, 6);
+                p[2] = Widen(v & 31, 5);
+                break;
+            }
+            case pf32bit:
+                p[0] = row[4 * x + 2];
+                p[1] = row[4 * x + 1];
+                p[2] = row[4 * x];
+                break;
+            default:
+                p[0] = row[3 * x + 2];
+                p[1] = row[3 * x + 1];
+                p[2] = row[3 * x];
+                break;
+        }
+        if (alpha) p[3] = static_cast<png_byte>(255 - mask.ScanLine(y)[x]);
+    }
+}
+
+int Convert(int level, const char* in, const char* out) {
+    TBitmap picture, mask;
+    {
+        TFileStream file(in, fmOpenRead | fmShareDenyWrite);
+        LoadBmp(file, picture, &mask);
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(out, "wb"));
+    PngWriter writer;
+    if (!file || !writer.info()) return 1;
+    png_structp png = writer.png();
+    png_infop info = writer.info();
+    if (setjmp(png_jmpbuf(png))) return 1;
+    png_init_io(png, file.get());
+    png_set_compression_level(png, level);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+
+    const TPixelFormat format = picture.PixelFormat();
+    const bool indexed = format == pf1bit || format == pf4bit || format == pf8bit;
+    const int w = picture.Width(), h = picture.Height();
+    if (indexed) {
+        const int depth = format == pf1bit ? 1 : format == pf4bit ? 4 : 8;
+        std::vector<png_color> colours;
+        for (const TPaletteEntry& e : picture.Palette()->palPalEntry)
+            colours.push_back({e.peRed, e.peGreen, e.peBlue});
+        png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+        png_write_info(png, info);
+        for (int y = 0; y < h; ++y) png_write_row(png, picture.ScanLine(y));
+    } else {
+        png_set_IHDR(png, info, w, h, 8, mask.Empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        std::vector<png_byte> row;
+        for (int y = 0; y < h; ++y) {
+            PngRow(picture, mask, y, row);
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: minimal_libpng_convert LEVEL IN.bmp OUT.png\n");
+        return 2;
+    }
+    try {
+        return Convert(std::atoi(argv[1]), argv[2], argv[3]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
