@@ -6,6 +6,7 @@
 
 #include "bitmap/bitmap.h"
 #include "bitmap/bmp_loader.h"
+#include "bitmap/pixel_format.h"
 #include "platform/file_stream.h"
 #include "png/rodovo.h"
 
@@ -89,6 +90,44 @@ int FirstDifference(const Bytes& a, const Bytes& b, int bytesPerPixel) {
     return -1;
 }
 
+bool SamePalette(const TBitmap& a, const TBitmap& b) {
+    const HPALETTE pa = a.Palette(), pb = b.Palette();
+    if (!pa || !pb) return !pa && !pb;
+    if (pa->palPalEntry.size() != pb->palPalEntry.size()) return false;
+    for (std::size_t i = 0; i < pa->palPalEntry.size(); ++i) {
+        const TPaletteEntry &ea = pa->palPalEntry[i], &eb = pb->palPalEntry[i];
+        if (ea.peRed != eb.peRed || ea.peGreen != eb.peGreen || ea.peBlue != eb.peBlue)
+            return false;
+    }
+    return true;
+}
+
+// Bits of one row's pixels when both pictures store pixels the same way, so
+// equal stored bits mean equal colours; 0 otherwise.
+std::int64_t ComparableRowBits(const TBitmap& a, const TBitmap& b) {
+    if (a.PixelFormat() != b.PixelFormat()) return 0;
+    switch (a.PixelFormat()) {
+        case pf1bit:
+        case pf4bit:
+        case pf8bit:
+            if (!SamePalette(a, b)) return 0;
+            [[fallthrough]];
+        case pf24bit:
+            return std::int64_t{a.Width()} * BitsPerStoredPixel(a.PixelFormat());
+        default:
+            return 0;
+    }
+}
+
+bool SameStoredRow(const std::uint8_t* a, const std::uint8_t* b, std::int64_t bits) {
+    const auto whole = static_cast<std::size_t>(bits / 8);
+    if (std::memcmp(a, b, whole) != 0) return false;
+    const int rest = static_cast<int>(bits % 8);
+    if (rest == 0) return true;
+    const unsigned mask = 0xFFu << (8 - rest) & 0xFFu;  // the leftmost pixels come first
+    return ((a[whole] ^ b[whole]) & mask) == 0;
+}
+
 std::string SizeText(const TBitmap& picture) {
     return std::to_string(picture.Width()) + "x" + std::to_string(picture.Height());
 }
@@ -113,13 +152,17 @@ void VerifyConversion(const std::string& bitmapFileName, const std::string& pngF
         throw EVerifyError(
             FormatText(msg::VerifySizeDiffers, {SizeText(source), SizeText(decoded)}));
     }
+    // Rows stored alike are compared as they are; the others colour by colour.
+    const std::int64_t storedBits = ComparableRowBits(source, decoded);
     Bytes want, got;
     for (int y = 0; y < source.Height(); ++y) {
-        RowColours(source, y, want);
-        RowColours(decoded, y, got);
-        if (const int x = FirstDifference(want, got, 3); x >= 0) {
-            throw EVerifyError(
-                FormatText(msg::VerifyColourDiffers, {std::to_string(x), std::to_string(y)}));
+        if (!storedBits || !SameStoredRow(source.ScanLine(y), decoded.ScanLine(y), storedBits)) {
+            RowColours(source, y, want);
+            RowColours(decoded, y, got);
+            if (const int x = FirstDifference(want, got, 3); x >= 0) {
+                throw EVerifyError(
+                    FormatText(msg::VerifyColourDiffers, {std::to_string(x), std::to_string(y)}));
+            }
         }
         RowAlpha(sourceMask, y, source.Width(), want);
         RowAlpha(decodedMask, y, source.Width(), got);

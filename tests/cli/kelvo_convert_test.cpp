@@ -424,9 +424,10 @@ TEST(KelvoConvert, ParallelLinesNeverMixAndStartInFileOrder) {
 
 // --- Verification -------------------------------------------------------------
 
-// A PNG of the picture written by libpng, with one pixel changed.
+// A PNG of the picture written by libpng, with one pixel changed; RGB without
+// alpha, so that our reader gives a 24-bit bitmap's own layout back.
 void WriteAlteredPng(const std::string& path, test::TestPicture picture, int x, int y,
-                     bool alphaOnly) {
+                     bool alphaOnly, bool withAlpha) {
     test::Rgba8& p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
     if (alphaOnly) {
         p.a ^= 0x40;
@@ -437,8 +438,13 @@ void WriteAlteredPng(const std::string& path, test::TestPicture picture, int x, 
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr))
+    image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> samples;
+    for (const test::Rgba8& px : picture.pixels) {
+        samples.insert(samples.end(), {px.r, px.g, px.b});
+        if (withAlpha) samples.push_back(px.a);
+    }
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, samples.data(), 0, nullptr))
         << image.message;
 }
 
@@ -457,16 +463,17 @@ TEST(KelvoConvert, VerifyAcceptsTrueOutputAndCatchesAnAlteredOne) {
         std::string file;
         const test::TestPicture* picture;
         bool alphaOnly;
+        bool withAlpha;
         std::string reason;
     };
     const AlteredCase cases[] = {
-        {"opaque.bmp", &opaque, false, "検証エラー：(3, 2) の色が違います"},
-        {"alpha.bmp", &alpha, false, "検証エラー：(3, 2) の色が違います"},
-        {"alpha.bmp", &alpha, true, "検証エラー：(3, 2) のアルファ値が違います"},
+        {"opaque.bmp", &opaque, false, false, "検証エラー：(3, 2) の色が違います"},
+        {"alpha.bmp", &alpha, false, true, "検証エラー：(3, 2) の色が違います"},
+        {"alpha.bmp", &alpha, true, true, "検証エラー：(3, 2) のアルファ値が違います"},
     };
     for (const AlteredCase& c : cases) {
         SCOPED_TRACE(c.reason);
-        WriteAlteredPng(dir.File("altered.png"), *c.picture, 3, 2, c.alphaOnly);
+        WriteAlteredPng(dir.File("altered.png"), *c.picture, 3, 2, c.alphaOnly, c.withAlpha);
         test::RunOptions shim;
         shim.environment = {std::string("LD_PRELOAD=") + KELVO_RENAME_SHIM,
                             "KELVO_TEST_SUBSTITUTE_PNG=" + dir.File("altered.png"),
