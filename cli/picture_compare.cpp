@@ -90,12 +90,18 @@ int FirstDifference(const Bytes& a, const Bytes& b, int bytesPerPixel) {
     return -1;
 }
 
-bool SamePalette(const TBitmap& a, const TBitmap& b) {
-    const HPALETTE pa = a.Palette(), pb = b.Palette();
-    if (!pa || !pb) return !pa && !pb;
-    if (pa->palPalEntry.size() != pb->palPalEntry.size()) return false;
-    for (std::size_t i = 0; i < pa->palPalEntry.size(); ++i) {
-        const TPaletteEntry &ea = pa->palPalEntry[i], &eb = pb->palPalEntry[i];
+// Colour of palette index `index`; black past the palette, as the reader shows it.
+TPaletteEntry IndexColour(const TBitmap& picture, std::size_t index) {
+    const HPALETTE palette = picture.Palette();
+    if (!palette || index >= palette->palPalEntry.size()) return {};
+    return palette->palPalEntry[index];
+}
+
+// True when every index the pixels can hold shows the same colour in both.
+bool SameIndexColours(const TBitmap& a, const TBitmap& b) {
+    const std::size_t indexes = std::size_t{1} << BitsPerStoredPixel(a.PixelFormat());
+    for (std::size_t i = 0; i < indexes; ++i) {
+        const TPaletteEntry ea = IndexColour(a, i), eb = IndexColour(b, i);
         if (ea.peRed != eb.peRed || ea.peGreen != eb.peGreen || ea.peBlue != eb.peBlue)
             return false;
     }
@@ -110,7 +116,7 @@ std::int64_t ComparableRowBits(const TBitmap& a, const TBitmap& b) {
         case pf1bit:
         case pf4bit:
         case pf8bit:
-            if (!SamePalette(a, b)) return 0;
+            if (!SameIndexColours(a, b)) return 0;
             [[fallthrough]];
         case pf24bit:
             return std::int64_t{a.Width()} * BitsPerStoredPixel(a.PixelFormat());
