@@ -47,7 +47,8 @@ Bytes ImageDataOf(const Bytes& png) {
     Bytes stream;
     std::size_t at = 8;
     while (at + 12 <= png.size()) {
-        const std::uint32_t length = png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        const std::uint32_t length =
+            png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
         if (png.size() - at - 12 < length) break;
         if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
             stream.insert(stream.end(), &png[at + 8], &png[at + 8] + length);

@@ -46,7 +46,8 @@ struct File {
 
 std::vector<File> Files() {
     std::vector<File> files;
-    for (auto& [name, picture] : bench::BenchPictures({"photo-path", "photo-1080", "screen", "palette"})) {
+    for (auto& [name, picture] :
+         bench::BenchPictures({"photo-path", "photo-1080", "screen", "palette"})) {
         files.push_back({name, Encode(*picture, 0)});
         if (name == "photo-1080" || name == "synthesized")
             files.push_back({name + "-adam7", Encode(*picture, 1)});

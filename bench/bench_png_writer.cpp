@@ -79,12 +79,14 @@ Bytes EncodeLibpng(const TBitmap& picture, bool adaptive, int level) {
     }
     png_set_write_fn(png, &out, AppendToVector, nullptr);
     const bool indexed = picture.PixelFormat() == pf8bit;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()), static_cast<png_uint_32>(picture.Height()), 8,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
+                 static_cast<png_uint_32>(picture.Height()), 8,
                  indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
     if (indexed) {
-        for (const TPaletteEntry& e : picture.Palette()->palPalEntry) palette.push_back({e.peRed, e.peGreen, e.peBlue});
+        for (const TPaletteEntry& e : picture.Palette()->palPalEntry)
+            palette.push_back({e.peRed, e.peGreen, e.peBlue});
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     }
     png_set_compression_level(png, level);
@@ -93,7 +95,8 @@ Bytes EncodeLibpng(const TBitmap& picture, bool adaptive, int level) {
     png_set_filter(png, 0, adaptive ? PNG_ALL_FILTERS : PNG_FILTER_NONE);
     png_write_info(png, info);
     if (!indexed) png_set_bgr(png);
-    for (int y = 0; y < picture.Height(); ++y) png_write_row(png, const_cast<png_bytep>(picture.ScanLine(y)));
+    for (int y = 0; y < picture.Height(); ++y)
+        png_write_row(png, const_cast<png_bytep>(picture.ScanLine(y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -155,25 +158,29 @@ void RegisterAll() {
         TBitmap* p = picture.get();
         for (int level : {1, 6, 9}) {
             for (bool adaptive : {false, true}) {
-                const std::string tag =
-                    "Writer/" + name + "/level" + std::to_string(level) + (adaptive ? "/adaptive" : "/none");
+                const std::string tag = "Writer/" + name + "/level" + std::to_string(level) +
+                                        (adaptive ? "/adaptive" : "/none");
                 const int filter = adaptive ? 0 : 1;
                 benchmark::RegisterBenchmark((tag + "/ours").c_str(), [=](benchmark::State& state) {
                     std::size_t size = 0;
                     for (auto _ : state) size = EncodeOurs(*p, filter, level).size();
                     SetBytes(state, *p, static_cast<std::int64_t>(size));
                 })->Unit(benchmark::kMillisecond);
-                benchmark::RegisterBenchmark((tag + "/libpng").c_str(), [=](benchmark::State& state) {
+                benchmark::RegisterBenchmark((tag + "/libpng").c_str(), [=](benchmark::State&
+                                                                                state) {
                     std::size_t size = 0;
                     for (auto _ : state) size = EncodeLibpng(*p, adaptive, level).size();
                     SetBytes(state, *p, static_cast<std::int64_t>(size));
                 })->Unit(benchmark::kMillisecond);
                 auto rows = std::make_shared<FilteredRows>(RowsOf(EncodeOurs(*p, filter, level)));
-                benchmark::RegisterBenchmark((tag + "/floor").c_str(), [=](benchmark::State& state) {
-                    std::int64_t size = 0;
-                    for (auto _ : state) size = DeflateRows(*rows, level);
-                    SetBytes(state, *p, size);
-                })->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark((tag + "/floor").c_str(),
+                                             [=](benchmark::State& state) {
+                                                 std::int64_t size = 0;
+                                                 for (auto _ : state)
+                                                     size = DeflateRows(*rows, level);
+                                                 SetBytes(state, *p, size);
+                                             })
+                    ->Unit(benchmark::kMillisecond);
             }
         }
     }

@@ -77,8 +77,12 @@ void TBitmap::TakePicture(TBitmap& source) {
     Changed();
 }
 
-void TBitmap::SetWidth(int width) { SetSize(width, height_); }
-void TBitmap::SetHeight(int height) { SetSize(width_, height); }
+void TBitmap::SetWidth(int width) {
+    SetSize(width, height_);
+}
+void TBitmap::SetHeight(int height) {
+    SetSize(width_, height);
+}
 
 void TBitmap::SetSize(int width, int height) {
     width = width < 0 ? 0 : width;
@@ -105,7 +109,8 @@ void TBitmap::NewImage(int width, int height, TPixelFormat format, bool bottomUp
     const auto bytes = stride ? PixelStoreBytes(*stride, height) : std::nullopt;
     if (!bytes) throw EOutOfMemory();
     std::shared_ptr<Store> store;
-    if (width != 0 && height != 0) store = std::make_shared<Store>(static_cast<std::size_t>(*bytes));
+    if (width != 0 && height != 0)
+        store = std::make_shared<Store>(static_cast<std::size_t>(*bytes));
     width_ = width;
     height_ = height;
     format_ = format;
@@ -132,7 +137,9 @@ std::uint8_t* TBitmap::ScanLine(int y) {
     return store_->Data() + offset;
 }
 
-const std::uint8_t* TBitmap::ScanLine(int y) const { return store_->Data() + RowOffset(y); }
+const std::uint8_t* TBitmap::ScanLine(int y) const {
+    return store_->Data() + RowOffset(y);
+}
 
 std::span<std::uint8_t> TBitmap::PixelStore() {
     if (!store_) return {};
@@ -156,8 +163,12 @@ void TBitmap::SetTransparentColor(TColor color) {
     Changed();
 }
 
-void TBitmap::LoadFromStream(TStream& stream) { LoadBmp(stream, *this, nullptr); }
+void TBitmap::LoadFromStream(TStream& stream) {
+    LoadBmp(stream, *this, nullptr);
+}
 
-void TBitmap::SaveToStream(TStream& stream) { SaveBmp(*this, stream); }
+void TBitmap::SaveToStream(TStream& stream) {
+    SaveBmp(*this, stream);
+}
 
 }  // namespace kelvo

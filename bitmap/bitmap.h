@@ -96,7 +96,8 @@ private:
 
 namespace msg {
 inline constexpr std::string_view InvalidPixelFormat = "画像フォーマットが不正です";
-inline constexpr std::string_view ScanLineOutOfRange = "スキャンライン のインデックスが範囲を越えました";
+inline constexpr std::string_view ScanLineOutOfRange =
+    "スキャンライン のインデックスが範囲を越えました";
 inline constexpr std::string_view InvalidBitmap = "ビットマップイメージが不正です";
 }  // namespace msg
 

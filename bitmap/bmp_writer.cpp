@@ -48,13 +48,15 @@ void SaveBmp(const TBitmap& picture, TStream& stream) {
     if (picture.Empty()) return;
     const TPixelFormat format = picture.PixelFormat();
     const int bits = BitsPerStoredPixel(format);
-    const bool masks = format == pf16bit;  // 5-6-5 needs bit fields; 5-5-5 is the plain 16-bit layout
+    const bool masks =
+        format == pf16bit;  // 5-6-5 needs bit fields; 5-5-5 is the plain 16-bit layout
     const std::vector<TPaletteEntry> table = ColourTable(picture, bits);
 
-    const std::uint32_t tableBytes = static_cast<std::uint32_t>(table.size()) * 4 + (masks ? 12 : 0);
+    const std::uint32_t tableBytes =
+        static_cast<std::uint32_t>(table.size()) * 4 + (masks ? 12 : 0);
     const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize + tableBytes;
-    const auto imageBytes = static_cast<std::uint32_t>(picture.Stride()) *
-                            static_cast<std::uint32_t>(picture.Height());
+    const auto imageBytes =
+        static_cast<std::uint32_t>(picture.Stride()) * static_cast<std::uint32_t>(picture.Height());
 
     LittleEndianWriter header;
     header.U16(0x4D42);  // "BM"

@@ -4,15 +4,22 @@ namespace kelvo {
 
 int BitsPerStoredPixel(TPixelFormat format) {
     switch (format) {
-        case pf1bit: return 1;
-        case pf4bit: return 4;
-        case pf8bit: return 8;
+        case pf1bit:
+            return 1;
+        case pf4bit:
+            return 4;
+        case pf8bit:
+            return 8;
         case pf15bit:
-        case pf16bit: return 16;
+        case pf16bit:
+            return 16;
         case pfDevice:
-        case pf24bit: return 24;
-        case pf32bit: return 32;
-        case pfCustom: return 0;
+        case pf24bit:
+            return 24;
+        case pf32bit:
+            return 32;
+        case pfCustom:
+            return 0;
     }
     return 0;
 }

@@ -21,7 +21,8 @@ std::string FormatText(std::string_view pattern, std::initializer_list<std::stri
 
 EReadError::EReadError() : EStreamError(std::string(msg::ReadError)) {}
 EWriteError::EWriteError() : EStreamError(std::string(msg::WriteError)) {}
-EFOpenError::EFOpenError(std::string_view path) : EStreamError(FormatText(msg::FOpenError, {path})) {}
+EFOpenError::EFOpenError(std::string_view path)
+    : EStreamError(FormatText(msg::FOpenError, {path})) {}
 EFCreateError::EFCreateError(std::string_view path)
     : EStreamError(FormatText(msg::FCreateError, {path})) {}
 EOutOfMemory::EOutOfMemory() : Exception(std::string(msg::OutOfMemory)) {}

@@ -16,9 +16,12 @@ namespace {
 int OpenFlags(unsigned mode) {
     if (mode == fmCreate) return O_RDWR | O_CREAT;
     switch (mode & 0x3) {
-        case fmOpenWrite: return O_WRONLY;
-        case fmOpenReadWrite: return O_RDWR;
-        default: return O_RDONLY;
+        case fmOpenWrite:
+            return O_WRONLY;
+        case fmOpenReadWrite:
+            return O_RDWR;
+        default:
+            return O_RDONLY;
     }
 }
 

@@ -21,7 +21,9 @@ void TGraphic::SaveToFile(const std::string& path) {
     SaveToStream(file);
 }
 
-void TGraphic::Assign(const TGraphic* source) { AssignError(source); }
+void TGraphic::Assign(const TGraphic* source) {
+    AssignError(source);
+}
 
 void TGraphic::AssignError(const TObject* source) const {
     const std::string from = source ? source->ClassName() : std::string("nil");

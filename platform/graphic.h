@@ -27,9 +27,9 @@ struct TRect {
 enum class TProgressStage { psStarting, psRunning, psEnding };
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage,
-                                          std::uint8_t PercentDone, bool RedrawNow,
-                                          const TRect& R, const std::string& Msg)>;
+using TProgressEvent =
+    std::function<void(TObject* Sender, TProgressStage Stage, std::uint8_t PercentDone,
+                       bool RedrawNow, const TRect& R, const std::string& Msg)>;
 
 class TGraphic : public TObject {
 public:

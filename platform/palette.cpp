@@ -6,7 +6,8 @@ namespace kelvo {
 
 TPaletteHandle CreatePalette(const TLogPalette& logical) {
     auto handle = std::make_unique<TLogPalette>(logical);
-    if (handle->palPalEntry.size() > kMaxPaletteEntries) handle->palPalEntry.resize(kMaxPaletteEntries);
+    if (handle->palPalEntry.size() > kMaxPaletteEntries)
+        handle->palPalEntry.resize(kMaxPaletteEntries);
     return handle;
 }
 

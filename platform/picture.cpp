@@ -43,8 +43,9 @@ void TPicture::RegisterFileFormat(std::string_view extension, std::string_view d
                                   TGraphicClass graphicClass) {
     Registry& registry = TheRegistry();
     std::lock_guard guard(registry.lock);
-    registry.formats.insert(registry.formats.begin(),
-                            {std::string(extension), std::string(description), std::move(graphicClass)});
+    registry.formats.insert(
+        registry.formats.begin(),
+        {std::string(extension), std::string(description), std::move(graphicClass)});
 }
 
 void TPicture::UnregisterGraphicClass(std::type_index type) {

@@ -6,7 +6,8 @@
 namespace kelvo {
 
 std::int32_t GrayLevelOf(std::int32_t sourceBits, TColor colour) {
-    const auto level = static_cast<std::int32_t>(GreyOf(RedOf(colour), GreenOf(colour), BlueOf(colour)));
+    const auto level =
+        static_cast<std::int32_t>(GreyOf(RedOf(colour), GreenOf(colour), BlueOf(colour)));
     if (sourceBits == 1) return level >= 128 ? 1 : 0;
     if (sourceBits == 4) return level / 16;
     return level;
@@ -17,7 +18,8 @@ std::int32_t NearestPaletteIndex(const TBitmap& bitmap, TColor colour) {
     if (!palette) return -1;
     std::int32_t best = -1;
     int bestSum = 0;
-    const int count = std::min<int>(static_cast<int>(palette->palPalEntry.size()), kMaxPaletteEntries);
+    const int count =
+        std::min<int>(static_cast<int>(palette->palPalEntry.size()), kMaxPaletteEntries);
     for (int i = 0; i < count; ++i) {
         const TPaletteEntry& e = palette->palPalEntry[static_cast<std::size_t>(i)];
         const int sum = std::abs(e.peRed - RedOf(colour)) + std::abs(e.peGreen - GreenOf(colour)) +

@@ -10,10 +10,18 @@ namespace kelvo {
 
 inline constexpr TColor kPaletteRelative = 0x01000000;
 
-inline constexpr bool IsPaletteRelative(TColor colour) { return (colour & kPaletteRelative) != 0; }
-inline constexpr std::uint8_t RedOf(TColor colour) { return static_cast<std::uint8_t>(colour); }
-inline constexpr std::uint8_t GreenOf(TColor colour) { return static_cast<std::uint8_t>(colour >> 8); }
-inline constexpr std::uint8_t BlueOf(TColor colour) { return static_cast<std::uint8_t>(colour >> 16); }
+inline constexpr bool IsPaletteRelative(TColor colour) {
+    return (colour & kPaletteRelative) != 0;
+}
+inline constexpr std::uint8_t RedOf(TColor colour) {
+    return static_cast<std::uint8_t>(colour);
+}
+inline constexpr std::uint8_t GreenOf(TColor colour) {
+    return static_cast<std::uint8_t>(colour >> 8);
+}
+inline constexpr std::uint8_t BlueOf(TColor colour) {
+    return static_cast<std::uint8_t>(colour >> 16);
+}
 
 // (red × 77 + green × 150 + blue × 29) div 256.
 inline constexpr std::uint32_t GreyOf(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {

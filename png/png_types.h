@@ -52,14 +52,22 @@ constexpr std::int64_t AlignedRowBytes(std::int64_t width, std::int64_t bits) {
 // pictures as 24-bit rows, custom layouts as 15-bit rows.
 constexpr std::int32_t PixelFormatToBits(TPixelFormat format) {
     switch (format) {
-        case pf1bit: return 1;
-        case pf4bit: return 4;
-        case pf8bit: return 8;
-        case pf15bit: return 15;
-        case pf16bit: return 16;
-        case pf32bit: return 32;
-        case pfCustom: return 15;
-        default: return 24;
+        case pf1bit:
+            return 1;
+        case pf4bit:
+            return 4;
+        case pf8bit:
+            return 8;
+        case pf15bit:
+            return 15;
+        case pf16bit:
+            return 16;
+        case pf32bit:
+            return 32;
+        case pfCustom:
+            return 15;
+        default:
+            return 24;
     }
 }
 

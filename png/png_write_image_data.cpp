@@ -41,7 +41,8 @@ void TRODOVOWriteStream::BuildGrayMap() {
     TPaletteEntry entries[256] = {};
     const int count = GetPaletteEntries(Bitmap->Palette(), 0, 256, entries);
     if (count <= 0) {
-        for (int i = 0; i < (1 << SourceBits); ++i) GrayMap[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        for (int i = 0; i < (1 << SourceBits); ++i)
+            GrayMap[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
         return;
     }
     const auto weighted = [](const TPaletteEntry& e) {
@@ -54,7 +55,8 @@ void TRODOVOWriteStream::BuildGrayMap() {
     }
     const int shift = SourceBits == 4 ? 12 : 8;
     for (int i = 0; i < count; ++i)
-        GrayMap[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(weighted(entries[i]) >> shift);
+        GrayMap[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(weighted(entries[i]) >> shift);
 }
 
 void TRODOVOWriteStream::ConvertRow(const std::uint8_t* source, const std::uint8_t* mask) {

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/system_time.h"
 #include "png/png_colors.h"
 #include "png/rodovo_error.h"
-#include "platform/system_time.h"
 
 namespace kelvo {
 
@@ -44,14 +44,15 @@ private:
 };
 
 bool ValidTime(const TPNGTime& t) {
-    return t.Year > 0 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= 31 && t.Hour <= 23 &&
-           t.Minute <= 59 && t.Second <= 60;
+    return t.Year > 0 && t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= 31 &&
+           t.Hour <= 23 && t.Minute <= 59 && t.Second <= 60;
 }
 
 int PaletteCount(const TBitmap& bitmap) {
     const HPALETTE palette = bitmap.Palette();
-    return palette ? std::min<int>(static_cast<int>(palette->palPalEntry.size()), kMaxPaletteEntries)
-                   : 0;
+    return palette
+               ? std::min<int>(static_cast<int>(palette->palPalEntry.size()), kMaxPaletteEntries)
+               : 0;
 }
 
 }  // namespace
@@ -61,14 +62,17 @@ TRODOVOWriteStream::TRODOVOWriteStream() {
     Compressor.OnOutput = &TRODOVOWriteStream::WriteIDAT;
 }
 
-TRODOVOWriteStream::~TRODOVOWriteStream() { ReleaseImageState(); }
+TRODOVOWriteStream::~TRODOVOWriteStream() {
+    ReleaseImageState();
+}
 
 void TRODOVOWriteStream::SetIDATSize(std::int32_t value) {
     if (value < 256 || value > 100000) throw ERODOVO(msg::ErrIDATSize);
     IDATSize_ = value;
 }
 
-void TRODOVOWriteStream::WriteChunk(const char* type, const std::uint8_t* data, std::uint32_t length) {
+void TRODOVOWriteStream::WriteChunk(const char* type, const std::uint8_t* data,
+                                    std::uint32_t length) {
     const auto* typeBytes = reinterpret_cast<const Bytef*>(type);
     uLong crc = crc32(0, nullptr, 0);
     crc = crc32(crc, typeBytes, 4);
@@ -241,7 +245,8 @@ void TRODOVOWriteStream::WriteChromaticities() {
     if (!Chromaticities || Chromaticities->WhiteX == 0 || Chromaticities->WhiteY == 0) return;
     const TPNGChromaticities& c = *Chromaticities;
     ChunkData data;
-    for (std::uint32_t v : {c.WhiteX, c.WhiteY, c.RedX, c.RedY, c.GreenX, c.GreenY, c.BlueX, c.BlueY})
+    for (std::uint32_t v :
+         {c.WhiteX, c.WhiteY, c.RedX, c.RedY, c.GreenX, c.GreenY, c.BlueX, c.BlueY})
         data.U32(v);
     WriteChunk("cHRM", data.Data(), data.Size());
 }
@@ -284,7 +289,8 @@ void TRODOVOWriteStream::WriteBackground() {
     if (BackgroundColor == -1) return;
     ChunkData data;
     if (GrayOutput) {
-        data.U16(static_cast<std::uint32_t>(GrayLevelOf(SourceBits, ResolveColour(BackgroundColor))));
+        data.U16(
+            static_cast<std::uint32_t>(GrayLevelOf(SourceBits, ResolveColour(BackgroundColor))));
     } else if (ImageBits <= 8) {
         const std::int32_t index = IsPaletteRelative(BackgroundColor)
                                        ? (BackgroundColor & 0xFF)
@@ -303,7 +309,8 @@ void TRODOVOWriteStream::WriteTransparency() {
     if (TransparentColor == -1 || HasAlpha) return;
     ChunkData data;
     if (GrayOutput) {
-        data.U16(static_cast<std::uint32_t>(GrayLevelOf(SourceBits, ResolveColour(TransparentColor))));
+        data.U16(
+            static_cast<std::uint32_t>(GrayLevelOf(SourceBits, ResolveColour(TransparentColor))));
     } else if (ImageBits <= 8) {
         const int count = PaletteCount(*Bitmap);
         const std::int32_t index = IsPaletteRelative(TransparentColor)

@@ -34,11 +34,11 @@ public:
     std::int32_t Filter = 1;          // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
     std::int32_t InterlaceType = 0;   // 0 none, 1 Adam7
     bool Grayscale = false;
-    TColor BackgroundColor = -1;      // -1: no bKGD
-    TColor TransparentColor = -1;     // -1: no tRNS
+    TColor BackgroundColor = -1;   // -1: no bKGD
+    TColor TransparentColor = -1;  // -1: no tRNS
     std::string Comment;
-    double Gamma = 0.0;               // gAMA only when above 0
-    std::int32_t PhysUnit = 0;        // 0 aspect ratio, 1 metre, 2 inch
+    double Gamma = 0.0;         // gAMA only when above 0
+    std::int32_t PhysUnit = 0;  // 0 aspect ratio, 1 metre, 2 inch
     std::int32_t PhysX = 0;
     std::int32_t PhysY = 0;
     std::int32_t SignificantBits = 0;  // sBIT bytes: red, green, blue, alpha from the low byte up

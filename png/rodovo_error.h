@@ -13,7 +13,8 @@ public:
 };
 
 namespace msg {
-inline constexpr std::string_view ErrIDATSize = "Write PNG Param: Err IDAT Size(min:256  max:100000)";
+inline constexpr std::string_view ErrIDATSize =
+    "Write PNG Param: Err IDAT Size(min:256  max:100000)";
 inline constexpr std::string_view WriteImageError = "Write Image (PNG): Write Error";
 inline constexpr std::string_view NotPngFormat = "PNG LoadStream: Not PNG Format";
 inline constexpr std::string_view TwoHeaders = "Read Header(PNG): appear two IHDR";

@@ -77,11 +77,14 @@ template <int Bits>
 void ConvertTrueColourKind(const RowLayout& layout, const std::uint8_t* source,
                            const std::uint8_t* mask, std::uint8_t* out) {
     switch (layout.kind) {
-        case PngRowKind::Rgba: return ConvertTrueColour<Bits, PngRowKind::Rgba>(layout, source, mask, out);
-        case PngRowKind::Gray: return ConvertTrueColour<Bits, PngRowKind::Gray>(layout, source, mask, out);
+        case PngRowKind::Rgba:
+            return ConvertTrueColour<Bits, PngRowKind::Rgba>(layout, source, mask, out);
+        case PngRowKind::Gray:
+            return ConvertTrueColour<Bits, PngRowKind::Gray>(layout, source, mask, out);
         case PngRowKind::GrayAlpha:
             return ConvertTrueColour<Bits, PngRowKind::GrayAlpha>(layout, source, mask, out);
-        default: return ConvertTrueColour<Bits, PngRowKind::Rgb>(layout, source, mask, out);
+        default:
+            return ConvertTrueColour<Bits, PngRowKind::Rgb>(layout, source, mask, out);
     }
 }
 
@@ -97,13 +100,15 @@ void PackIndexes(const RowLayout& layout, const std::uint8_t* source, std::uint8
     const std::int32_t bits = layout.sourceBits;
     const std::int64_t width = layout.passWidth;
     if (bits == 8) {
-        for (std::int64_t i = 0; i < width; ++i) out[i] = source[layout.firstColumn + i * layout.columnStep];
+        for (std::int64_t i = 0; i < width; ++i)
+            out[i] = source[layout.firstColumn + i * layout.columnStep];
         return;
     }
     std::memset(out, 0, static_cast<std::size_t>(RawRowBytes(width, bits)));
     const int perByte = 8 / bits;
     for (std::int64_t i = 0; i < width; ++i) {
-        const std::uint32_t index = IndexAt(source, bits, layout.firstColumn + i * layout.columnStep);
+        const std::uint32_t index =
+            IndexAt(source, bits, layout.firstColumn + i * layout.columnStep);
         const int shift = 8 - bits * (1 + static_cast<int>(i % perByte));
         out[i / perByte] |= static_cast<std::uint8_t>(index << shift);
     }
@@ -149,11 +154,16 @@ void ConvertIndexed(const RowLayout& layout, const std::uint8_t* source, const s
 void ConvertRow(const RowLayout& layout, const std::uint8_t* source, const std::uint8_t* mask,
                 std::uint8_t* out) {
     switch (layout.sourceBits) {
-        case 15: return ConvertTrueColourKind<15>(layout, source, mask, out);
-        case 16: return ConvertTrueColourKind<16>(layout, source, mask, out);
-        case 24: return ConvertTrueColourKind<24>(layout, source, mask, out);
-        case 32: return ConvertTrueColourKind<32>(layout, source, mask, out);
-        default: return ConvertIndexed(layout, source, mask, out);
+        case 15:
+            return ConvertTrueColourKind<15>(layout, source, mask, out);
+        case 16:
+            return ConvertTrueColourKind<16>(layout, source, mask, out);
+        case 24:
+            return ConvertTrueColourKind<24>(layout, source, mask, out);
+        case 32:
+            return ConvertTrueColourKind<32>(layout, source, mask, out);
+        default:
+            return ConvertIndexed(layout, source, mask, out);
     }
 }
 

@@ -10,12 +10,12 @@ enum class PngRowKind { Palette, Gray, GrayAlpha, Rgb, Rgba };
 
 struct RowLayout {
     PngRowKind kind = PngRowKind::Rgb;
-    std::int32_t sourceBits = 24;    // 1, 4, 8, 15, 16, 24 or 32
-    std::int32_t passWidth = 0;      // pixels written
-    std::int32_t firstColumn = 0;    // first source pixel taken
-    std::int32_t columnStep = 1;     // source pixels from one taken pixel to the next
-    bool interlaced = false;         // false: 1-, 4- and 8-bit rows are copied whole
-    std::int32_t sourceStride = 0;   // bytes copied for a whole 1- or 4-bit row
+    std::int32_t sourceBits = 24;           // 1, 4, 8, 15, 16, 24 or 32
+    std::int32_t passWidth = 0;             // pixels written
+    std::int32_t firstColumn = 0;           // first source pixel taken
+    std::int32_t columnStep = 1;            // source pixels from one taken pixel to the next
+    bool interlaced = false;                // false: 1-, 4- and 8-bit rows are copied whole
+    std::int32_t sourceStride = 0;          // bytes copied for a whole 1- or 4-bit row
     const std::uint8_t* grayMap = nullptr;  // 256 grey levels by palette index
 };
 

@@ -19,9 +19,8 @@ struct StrideCase {
 
 TEST(Bitmap, RowStridesArePaddedToWords) {
     const StrideCase cases[] = {
-        {pf1bit, 1, 4},   {pf1bit, 33, 8},  {pf4bit, 9, 8},    {pf8bit, 5, 8},
-        {pf15bit, 5, 12}, {pf16bit, 5, 12}, {pf24bit, 3, 12},  {pf24bit, 1, 4},
-        {pf32bit, 3, 12}, {pfDevice, 3, 12},
+        {pf1bit, 1, 4},   {pf1bit, 33, 8},  {pf4bit, 9, 8},  {pf8bit, 5, 8},   {pf15bit, 5, 12},
+        {pf16bit, 5, 12}, {pf24bit, 3, 12}, {pf24bit, 1, 4}, {pf32bit, 3, 12}, {pfDevice, 3, 12},
     };
     for (const auto& c : cases) {
         TBitmap bitmap;
@@ -56,7 +55,8 @@ TEST(Bitmap, ScanLineOutsideThePictureFails) {
 
 TEST(Bitmap, CustomPixelFormatIsRefused) {
     TBitmap bitmap;
-    EXPECT_THROW_MSG_EQ(bitmap.SetPixelFormat(pfCustom), EInvalidGraphic, "画像フォーマットが不正です");
+    EXPECT_THROW_MSG_EQ(bitmap.SetPixelFormat(pfCustom), EInvalidGraphic,
+                        "画像フォーマットが不正です");
 }
 
 TEST(Bitmap, IndexedFormatsGetADefaultPalette) {
@@ -101,7 +101,8 @@ TEST(Bitmap, AssignSharesUntilEitherSideWrites) {
     b.Assign(nullptr);
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(b.Palette(), nullptr);
-    EXPECT_EQ(b.PixelFormat(), pfDevice);  // as new, so switching to 8 bits installs a palette again
+    EXPECT_EQ(b.PixelFormat(),
+              pfDevice);  // as new, so switching to 8 bits installs a palette again
     EXPECT_EQ(changes, 2);
 }
 
@@ -114,7 +115,8 @@ TEST(Bitmap, SharedStoresUnshareSafelyAcrossThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&copies, t] {
-            for (int y = 0; y < 64; ++y) copies[t].ScanLine(y)[0] = static_cast<std::uint8_t>(t + 1);
+            for (int y = 0; y < 64; ++y)
+                copies[t].ScanLine(y)[0] = static_cast<std::uint8_t>(t + 1);
         });
     }
     for (auto& thread : threads) thread.join();

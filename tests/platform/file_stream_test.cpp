@@ -48,7 +48,10 @@ TEST(FileStream, OpenAndCreateFailuresNameThePath) {
 TEST(FileStream, WritingIsDeniedWhileReadersDenyIt) {
     test::TempDir dir;
     const std::string path = dir.File("a.bmp");
-    { TFileStream create(path, fmCreate); create.WriteBuffer("x", 1); }
+    {
+        TFileStream create(path, fmCreate);
+        create.WriteBuffer("x", 1);
+    }
     TFileStream reader(path, fmOpenRead | fmShareDenyWrite);
     TFileStream secondReader(path, fmOpenRead | fmShareDenyWrite);  // readers share
     EXPECT_THROW(TFileStream(path, fmCreate), EFCreateError);

@@ -43,7 +43,8 @@ TEST(Picture, LoadsByRegisteredExtensionInAnyCase) {
 
 TEST(Graphic, AssignBetweenUnrelatedClassesIsAConversionError) {
     TByteCounter a, b;
-    EXPECT_THROW_MSG_EQ(a.Assign(&b), EConvertError, "TObject を TObject に代入することはできません");
+    EXPECT_THROW_MSG_EQ(a.Assign(&b), EConvertError,
+                        "TObject を TObject に代入することはできません");
 }
 
 TEST(Graphic, ChangedSetsTheModifiedFlag) {

@@ -29,7 +29,9 @@ Bytes Write(TRODOVOWriteStream& writer, TBitmap& picture) {
     return {out.Memory(), out.Memory() + out.Size()};
 }
 
-std::vector<test::PngChunk> Chunks(const Bytes& png) { return test::ReadPngChunks(png); }
+std::vector<test::PngChunk> Chunks(const Bytes& png) {
+    return test::ReadPngChunks(png);
+}
 
 std::vector<std::string> Types(const std::vector<test::PngChunk>& chunks) {
     std::vector<std::string> types;
@@ -49,7 +51,9 @@ Bytes Data(const std::vector<test::PngChunk>& chunks, const std::string& type) {
     return c ? c->data : Bytes{};
 }
 
-Bytes Text(const std::string& s) { return {s.begin(), s.end()}; }
+Bytes Text(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 std::unique_ptr<TBitmap> Palette8WithEntry5(TColor colour) {
     auto picture = test::MakePicture(8, 4, 4, 3);
@@ -125,8 +129,9 @@ TEST(WriterChunks, AncillaryChunksInOrderWithTheirContents) {
     writer.PhysX = 300;
     writer.PhysY = 72;
     const auto chunks = Chunks(Write(writer, *picture));
-    EXPECT_EQ(Types(chunks), (std::vector<std::string>{"IHDR", "tIME", "tEXt", "tEXt", "kvLR", "gIFg", "gAMA",
-                                                       "cHRM", "sBIT", "bKGD", "tRNS", "pHYs", "IDAT", "IEND"}));
+    EXPECT_EQ(Types(chunks),
+              (std::vector<std::string>{"IHDR", "tIME", "tEXt", "tEXt", "kvLR", "gIFg", "gAMA",
+                                        "cHRM", "sBIT", "bKGD", "tRNS", "pHYs", "IDAT", "IEND"}));
     EXPECT_EQ(Data(chunks, "tIME"), (Bytes{0x07, 0xE8, 2, 29, 23, 59, 60}));
     EXPECT_EQ(Data(chunks, "tEXt"), Text(std::string("Comment") + '\0' + "こんにちは"));
     EXPECT_EQ(Data(chunks, "gIFg"), (Bytes{1, 0, 0, 10}));
@@ -154,7 +159,8 @@ TEST(WriterChunks, LeftOutAncillaryChunks) {
         const TPNGGIFControl quiet{};
         writer.GIFControl = &quiet;
         const auto chunks = Chunks(Write(writer, *picture));
-        EXPECT_EQ(Types(chunks), (std::vector<std::string>{"IHDR", "tEXt", "kvLR", "IDAT", "IEND"}));
+        EXPECT_EQ(Types(chunks),
+                  (std::vector<std::string>{"IHDR", "tEXt", "kvLR", "IDAT", "IEND"}));
     }
 }
 
@@ -226,7 +232,8 @@ TEST(WriterChunks, GreyBackgroundAndTransparencyAreGreyLevels) {
         Bytes want;
     };
     // White: level 255 → 1 at one bit, 15 at four bits.
-    const Row rows[] = {{1, 0x00FFFFFF, {0, 1}}, {4, 0x00FFFFFF, {0, 15}}, {24, 0x000000FF, {0, 76}}};
+    const Row rows[] = {
+        {1, 0x00FFFFFF, {0, 1}}, {4, 0x00FFFFFF, {0, 15}}, {24, 0x000000FF, {0, 76}}};
     for (const Row& row : rows) {
         auto picture = test::MakePicture(row.bits, 2, 2, 1);
         TRODOVOWriteStream writer;
@@ -250,8 +257,8 @@ TEST(WriterChunks, MasksAreTakenOnlyWhenTheyFit) {
         const TBitmap* mask;
         std::uint8_t colourType;
     };
-    for (const Row& row : {Row{fits.get(), 6}, Row{narrow.get(), 2}, Row{wide.get(), 2}, Row{&empty, 2},
-                           Row{picture.get(), 2}}) {
+    for (const Row& row : {Row{fits.get(), 6}, Row{narrow.get(), 2}, Row{wide.get(), 2},
+                           Row{&empty, 2}, Row{picture.get(), 2}}) {
         TRODOVOWriteStream writer;
         writer.AlphaMask = row.mask;
         writer.TransparentColor = 0x00010203;
@@ -352,8 +359,8 @@ TEST(WriterFailures, AStopLeavesATruncatedStreamAndNoEnd) {
 TEST(WriterProgress, ReportsStartHeaderRowsAndEndToTheBitmap) {
     auto picture = test::MakePicture(8, 10, 10, 4);
     std::vector<std::pair<TProgressStage, int>> seen;
-    picture->SetOnProgress([&](TObject* sender, TProgressStage stage, std::uint8_t percent, bool redraw,
-                               const TRect& r, const std::string& message) {
+    picture->SetOnProgress([&](TObject* sender, TProgressStage stage, std::uint8_t percent,
+                               bool redraw, const TRect& r, const std::string& message) {
         EXPECT_EQ(sender, picture.get());
         EXPECT_FALSE(redraw);
         EXPECT_EQ(r.Right, 0);
@@ -392,7 +399,9 @@ TEST(WriterRowHook, SeesEveryRowOfEveryPassInOrderAndMayChangeIt) {
 
     TRODOVOWriteStream keyless;
     int calls = 0;
-    keyless.RowHook = [&](TObject*, std::uint8_t*, std::int32_t, std::int32_t, const std::string&) { ++calls; };
+    keyless.RowHook = [&](TObject*, std::uint8_t*, std::int32_t, std::int32_t, const std::string&) {
+        ++calls;
+    };
     EXPECT_EQ(Data(Chunks(Write(keyless, *picture)), "kvLR")[4], 0);
     EXPECT_EQ(calls, 0);
 }

@@ -26,8 +26,8 @@ using test::Name;
 using test::Size;
 using test::Sizes;
 
-std::vector<std::uint8_t> Encode(const TBitmap& picture, const TBitmap* mask, const Case& c, int filter,
-                                 int level) {
+std::vector<std::uint8_t> Encode(const TBitmap& picture, const TBitmap* mask, const Case& c,
+                                 int filter, int level) {
     TRODOVOWriteStream writer;
     writer.Grayscale = c.grey;
     writer.InterlaceType = c.interlace;
@@ -55,9 +55,10 @@ void ExpectSamePixels(const TBitmap& picture, const TBitmap* mask, const Case& c
             const std::uint8_t* got = decoded.Pixel(x, y);
             const test::Rgba have{got[0], got[1], got[2], got[3]};
             if (have != want && ++mismatches <= 3) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(have.r) << "," << int(have.g)
-                              << "," << int(have.b) << "," << int(have.a) << " not " << int(want.r) << ","
-                              << int(want.g) << "," << int(want.b) << "," << int(want.a);
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(have.r) << ","
+                              << int(have.g) << "," << int(have.b) << "," << int(have.a) << " not "
+                              << int(want.r) << "," << int(want.g) << "," << int(want.b) << ","
+                              << int(want.a);
             }
         }
     }
@@ -73,7 +74,8 @@ TEST_P(WriterOracle, DecodesToThePicturesColours) {
     for (const Size& size : Sizes()) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         const auto seed = static_cast<std::uint32_t>(index * 131 + c.bits);
-        const auto picture = test::MakePicture(c.bits, size.width, size.height, seed, index % 2 == 1);
+        const auto picture =
+            test::MakePicture(c.bits, size.width, size.height, seed, index % 2 == 1);
         const auto mask = test::MakeMask(size.width, size.height, seed);
         const int filter = kFilters[index % std::size(kFilters)];
         const int level = kLevels[index % std::size(kLevels)];
@@ -98,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(AllOutputs, WriterOracle, testing::ValuesIn(AllCases())
 // Real photographs and drawings, loaded through the bitmap surface.
 TEST(WriterOracle, RealPicturesFromTheBmpSuite) {
     KELVO_REQUIRE_CORPORA();
-    const char* files[] = {"g/rgb24.bmp", "g/pal8.bmp", "g/pal4.bmp", "g/pal1.bmp", "g/rgb16-565.bmp",
-                           "g/rgb16.bmp", "g/rgb32.bmp", "q/rgb24largepal.bmp"};
+    const char* files[] = {"g/rgb24.bmp",     "g/pal8.bmp",  "g/pal4.bmp",  "g/pal1.bmp",
+                           "g/rgb16-565.bmp", "g/rgb16.bmp", "g/rgb32.bmp", "q/rgb24largepal.bmp"};
     for (const char* file : files) {
         SCOPED_TRACE(file);
         TBitmap picture;
@@ -108,7 +110,8 @@ TEST(WriterOracle, RealPicturesFromTheBmpSuite) {
         for (int filter : {0, 4}) {
             for (int interlace : {0, 1}) {
                 const Case c{bits, false, false, interlace};
-                ExpectSamePixels(picture, nullptr, c, test::DecodePngSamples(Encode(picture, nullptr, c, filter, 9)));
+                ExpectSamePixels(picture, nullptr, c,
+                                 test::DecodePngSamples(Encode(picture, nullptr, c, filter, 9)));
             }
         }
     }

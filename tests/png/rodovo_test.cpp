@@ -61,8 +61,8 @@ TEST(Rodovo, SavesWithItsParameters) {
     for (const auto& c : chunks)
         if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
     ASSERT_GT(stream.size(), 300u);
-    EXPECT_EQ(stream[0] & 0x0F, 8);     // deflate
-    EXPECT_EQ(stream[1] >> 6, 3);       // level 9 in the zlib header
+    EXPECT_EQ(stream[0] & 0x0F, 8);  // deflate
+    EXPECT_EQ(stream[1] >> 6, 3);    // level 9 in the zlib header
     EXPECT_EQ(chunks[5].data.size(), 300u);
 }
 
@@ -99,7 +99,8 @@ TEST(Rodovo, SaveToFileNamesAFileItCannotCreate) {
     TRODOVO image;
     test::TempDir dir;
     const std::string path = dir.File("missing/out.png");
-    EXPECT_THROW_MSG_EQ(image.SaveToFile(path), EFCreateError, "ファイル " + path + " を作成できません");
+    EXPECT_THROW_MSG_EQ(image.SaveToFile(path), EFCreateError,
+                        "ファイル " + path + " を作成できません");
 }
 
 TEST(Rodovo, AssignFromAnotherObjectCopiesImagesAndListedParameters) {
@@ -159,9 +160,11 @@ TEST(Rodovo, AssignOfABitmapTakesItsTransparencyWithoutWritingBack) {
 
 TEST(Rodovo, UnsupportedAssignmentsAreConversionErrors) {
     TRODOVO image;
-    EXPECT_THROW_MSG_EQ(image.Assign(nullptr), EConvertError, "nil を TRODOVO に代入することはできません");
+    EXPECT_THROW_MSG_EQ(image.Assign(nullptr), EConvertError,
+                        "nil を TRODOVO に代入することはできません");
     TBitmap bitmap;
-    EXPECT_THROW_MSG_EQ(bitmap.Assign(&image), EConvertError, "TRODOVO を TBitmap に代入することはできません");
+    EXPECT_THROW_MSG_EQ(bitmap.Assign(&image), EConvertError,
+                        "TRODOVO を TBitmap に代入することはできません");
 
     auto picture = test::MakePicture(4, 3, 3, 1);
     image.Assign(picture.get());

@@ -11,25 +11,39 @@ std::uint32_t Next(std::uint32_t& state) {
 
 TPixelFormat FormatOf(int bits) {
     switch (bits) {
-        case 1: return pf1bit;
-        case 4: return pf4bit;
-        case 8: return pf8bit;
-        case 15: return pf15bit;
-        case 16: return pf16bit;
-        case 32: return pf32bit;
-        default: return pf24bit;
+        case 1:
+            return pf1bit;
+        case 4:
+            return pf4bit;
+        case 8:
+            return pf8bit;
+        case 15:
+            return pf15bit;
+        case 16:
+            return pf16bit;
+        case 32:
+            return pf32bit;
+        default:
+            return pf24bit;
     }
 }
 
-std::uint32_t Weighted(const TPaletteEntry& e) { return e.peRed * 77u + e.peGreen * 150u + e.peBlue * 29u; }
+std::uint32_t Weighted(const TPaletteEntry& e) {
+    return e.peRed * 77u + e.peGreen * 150u + e.peBlue * 29u;
+}
 
 // Channels are widened with their top bits repeated below (31 → 255).
-std::uint8_t Widen5(std::uint32_t v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); }
-std::uint8_t Widen6(std::uint32_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
+std::uint8_t Widen5(std::uint32_t v) {
+    return static_cast<std::uint8_t>(v << 3 | v >> 2);
+}
+std::uint8_t Widen6(std::uint32_t v) {
+    return static_cast<std::uint8_t>(v << 2 | v >> 4);
+}
 
 }  // namespace
 
-std::unique_ptr<TBitmap> MakePicture(int bits, int width, int height, std::uint32_t seed, bool brightFirst) {
+std::unique_ptr<TBitmap> MakePicture(int bits, int width, int height, std::uint32_t seed,
+                                     bool brightFirst) {
     auto picture = std::make_unique<TBitmap>();
     picture->NewImage(width, height, FormatOf(bits), seed % 2 == 0);
     std::uint32_t state = seed * 2654435761u + 1;
@@ -41,7 +55,8 @@ std::unique_ptr<TBitmap> MakePicture(int bits, int width, int height, std::uint3
                                            static_cast<std::uint8_t>(Next(state)), 0});
         if (bits == 1) {
             const TPaletteEntry black{0, 0, 0, 0}, white{255, 255, 255, 0};
-            palette.palPalEntry = brightFirst ? std::vector{white, black} : std::vector{black, white};
+            palette.palPalEntry =
+                brightFirst ? std::vector{white, black} : std::vector{black, white};
         }
         picture->SetPalette(CreatePalette(palette));
     }
@@ -57,7 +72,8 @@ std::unique_ptr<TBitmap> MakeMask(int width, int height, std::uint32_t seed) {
     mask->NewImage(width, height, pf8bit, false);
     std::uint32_t state = seed + 77;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) mask->ScanLine(y)[x] = static_cast<std::uint8_t>(Next(state));
+        for (int x = 0; x < width; ++x)
+            mask->ScanLine(y)[x] = static_cast<std::uint8_t>(Next(state));
     return mask;
 }
 
@@ -68,9 +84,12 @@ Rgba ColourAt(const TBitmap& picture, int x, int y) {
         return Rgba{e.peRed, e.peGreen, e.peBlue, 255};
     };
     switch (picture.PixelFormat()) {
-        case pf1bit: return paletteColour((row[x / 8] >> (7 - x % 8)) & 1);
-        case pf4bit: return paletteColour((row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
-        case pf8bit: return paletteColour(row[x]);
+        case pf1bit:
+            return paletteColour((row[x / 8] >> (7 - x % 8)) & 1);
+        case pf4bit:
+            return paletteColour((row[x / 2] >> (x % 2 ? 0 : 4)) & 15);
+        case pf8bit:
+            return paletteColour(row[x]);
         case pf15bit:
         case pf16bit: {
             const std::uint32_t w = row[2 * x] | row[2 * x + 1] << 8;
@@ -81,14 +100,17 @@ Rgba ColourAt(const TBitmap& picture, int x, int y) {
             const auto g8 = six ? Widen6(g) : Widen5(g);
             return {Widen5(r), g8, Widen5(b), 255};
         }
-        case pf32bit: return {row[4 * x + 2], row[4 * x + 1], row[4 * x], 255};
-        default: return {row[3 * x + 2], row[3 * x + 1], row[3 * x], 255};
+        case pf32bit:
+            return {row[4 * x + 2], row[4 * x + 1], row[4 * x], 255};
+        default:
+            return {row[3 * x + 2], row[3 * x + 1], row[3 * x], 255};
     }
 }
 
 std::uint8_t GreyAt(const TBitmap& picture, int x, int y) {
     const std::uint8_t* row = picture.ScanLine(y);
-    const auto& entries = picture.Palette() ? picture.Palette()->palPalEntry : std::vector<TPaletteEntry>{};
+    const auto& entries =
+        picture.Palette() ? picture.Palette()->palPalEntry : std::vector<TPaletteEntry>{};
     switch (picture.PixelFormat()) {
         case pf1bit: {
             const int index = (row[x / 8] >> (7 - x % 8)) & 1;
@@ -97,9 +119,11 @@ std::uint8_t GreyAt(const TBitmap& picture, int x, int y) {
         }
         case pf4bit: {
             const int index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-            return static_cast<std::uint8_t>((Weighted(entries[static_cast<std::size_t>(index)]) >> 12) * 17);
+            return static_cast<std::uint8_t>(
+                (Weighted(entries[static_cast<std::size_t>(index)]) >> 12) * 17);
         }
-        case pf8bit: return static_cast<std::uint8_t>(Weighted(entries[row[x]]) >> 8);
+        case pf8bit:
+            return static_cast<std::uint8_t>(Weighted(entries[row[x]]) >> 8);
         default: {
             const Rgba c = ColourAt(picture, x, y);
             return static_cast<std::uint8_t>((c.r * 77u + c.g * 150u + c.b * 29u) >> 8);

@@ -9,6 +9,8 @@ std::filesystem::path CorporaDir() {
     return KELVO_CORPORA_DIR;
 }
 
-bool HaveCorpora() { return std::filesystem::is_directory(CorporaDir() / "bmpsuite"); }
+bool HaveCorpora() {
+    return std::filesystem::is_directory(CorporaDir() / "bmpsuite");
+}
 
 }  // namespace kelvo::test

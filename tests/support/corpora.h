@@ -11,9 +11,9 @@ namespace kelvo::test {
 std::filesystem::path CorporaDir();
 bool HaveCorpora();
 
-#define KELVO_REQUIRE_CORPORA()                                                        \
-    do {                                                                               \
-        if (!::kelvo::test::HaveCorpora())                                             \
+#define KELVO_REQUIRE_CORPORA()                                                          \
+    do {                                                                                 \
+        if (!::kelvo::test::HaveCorpora())                                               \
             GTEST_SKIP() << "test corpora not found at " << ::kelvo::test::CorporaDir(); \
     } while (0)
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#define EXPECT_THROW_MSG_EQ(statement, exception_type, expected)                        \
-    do {                                                                                \
-        bool kelvo_thrown = false;                                                      \
-        try {                                                                           \
-            statement;                                                                  \
-        } catch (const exception_type& kelvo_e) {                                       \
-            kelvo_thrown = true;                                                        \
-            EXPECT_EQ(std::string(kelvo_e.what()), std::string(expected));             \
-        }                                                                               \
-        EXPECT_TRUE(kelvo_thrown) << #statement " did not throw " #exception_type;      \
+#define EXPECT_THROW_MSG_EQ(statement, exception_type, expected)                   \
+    do {                                                                           \
+        bool kelvo_thrown = false;                                                 \
+        try {                                                                      \
+            statement;                                                             \
+        } catch (const exception_type& kelvo_e) {                                  \
+            kelvo_thrown = true;                                                   \
+            EXPECT_EQ(std::string(kelvo_e.what()), std::string(expected));         \
+        }                                                                          \
+        EXPECT_TRUE(kelvo_thrown) << #statement " did not throw " #exception_type; \
     } while (0)

@@ -105,7 +105,8 @@ RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions op
     out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
     std::vector<png_bytep> rows(static_cast<std::size_t>(out.height));
     for (int y = 0; y < out.height; ++y)
-        rows[static_cast<std::size_t>(y)] = out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4;
+        rows[static_cast<std::size_t>(y)] =
+            out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     return out;
@@ -173,7 +174,8 @@ PngInfo ReadPngInfo(std::span<const std::uint8_t> bytes, bool ignoreCrc) {
     png_color_16p colour = nullptr;
     if (png_get_tRNS(png, info, &alpha, &count, &colour)) {
         out.hasTransparency = true;
-        if (out.colourType == PNG_COLOR_TYPE_PALETTE && alpha) out.paletteAlpha.assign(alpha, alpha + count);
+        if (out.colourType == PNG_COLOR_TYPE_PALETTE && alpha)
+            out.paletteAlpha.assign(alpha, alpha + count);
         if (colour) {
             out.transparent[0] = colour->red;
             out.transparent[1] = colour->green;
@@ -192,8 +194,8 @@ std::vector<PngChunk> ReadPngChunks(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0)
         throw std::runtime_error("not a PNG signature");
     const auto be32 = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
-                                          bytes[at + 3]);
+        return static_cast<std::uint32_t>(bytes[at] << 24 | bytes[at + 1] << 16 |
+                                          bytes[at + 2] << 8 | bytes[at + 3]);
     };
     std::vector<PngChunk> chunks;
     std::size_t at = 8;
