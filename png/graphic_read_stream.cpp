@@ -5,6 +5,7 @@
 
 #include "bitmap/bitmap.h"
 #include "platform/palette.h"
+#include "png/png_types.h"
 #include "png/stream_buffer.h"
 
 namespace kelvo {
@@ -12,25 +13,6 @@ namespace kelvo {
 namespace {
 
 constexpr std::int32_t kPaletteBufferSize = kMaxPaletteEntries * 4;
-
-TPixelFormat FormatForBitCount(std::int32_t bitCount) {
-    switch (bitCount) {
-        case 1:
-            return pf1bit;
-        case 4:
-            return pf4bit;
-        case 8:
-            return pf8bit;
-        case 15:
-            return pf15bit;
-        case 16:
-            return pf16bit;
-        case 32:
-            return pf32bit;
-        default:
-            return pf24bit;
-    }
-}
 
 }  // namespace
 
@@ -101,7 +83,7 @@ std::uint8_t* TZPKCustomGraphicReadStream::PaletteBuffer() {
 void TZPKCustomGraphicReadStream::PrepareBitmap() {
     Bitmap->Assign(nullptr);
     Bitmap->SetTransparent(false);
-    Bitmap->SetPixelFormat(FormatForBitCount(BitCount));
+    Bitmap->SetPixelFormat(BitsToPixelFormat(BitCount));
     Bitmap->SetSize(Width, Height);
     if (!palette_buffer_) return;
     // The buffer holds 256 entries; a count beyond them never reads past it.

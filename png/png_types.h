@@ -71,4 +71,25 @@ constexpr std::int32_t PixelFormatToBits(TPixelFormat format) {
     }
 }
 
+// The pixel format for a bit count: 1, 4, 8, 15, 16 and 32 have their own,
+// anything else is 24-bit.
+constexpr TPixelFormat BitsToPixelFormat(std::int32_t bits) {
+    switch (bits) {
+        case 1:
+            return pf1bit;
+        case 4:
+            return pf4bit;
+        case 8:
+            return pf8bit;
+        case 15:
+            return pf15bit;
+        case 16:
+            return pf16bit;
+        case 32:
+            return pf32bit;
+        default:
+            return pf24bit;
+    }
+}
+
 }  // namespace kelvo

@@ -1,5 +1,7 @@
 #include "tests/png/test_pictures.h"
 
+#include "png/png_types.h"
+
 namespace kelvo::test {
 
 namespace {
@@ -7,25 +9,6 @@ namespace {
 std::uint32_t Next(std::uint32_t& state) {
     state = state * 1664525u + 1013904223u;
     return state >> 8;
-}
-
-TPixelFormat FormatOf(int bits) {
-    switch (bits) {
-        case 1:
-            return pf1bit;
-        case 4:
-            return pf4bit;
-        case 8:
-            return pf8bit;
-        case 15:
-            return pf15bit;
-        case 16:
-            return pf16bit;
-        case 32:
-            return pf32bit;
-        default:
-            return pf24bit;
-    }
 }
 
 std::uint32_t Weighted(const TPaletteEntry& e) {
@@ -45,7 +28,7 @@ std::uint8_t Widen6(std::uint32_t v) {
 std::unique_ptr<TBitmap> MakePicture(int bits, int width, int height, std::uint32_t seed,
                                      bool brightFirst) {
     auto picture = std::make_unique<TBitmap>();
-    picture->NewImage(width, height, FormatOf(bits), seed % 2 == 0);
+    picture->NewImage(width, height, BitsToPixelFormat(bits), seed % 2 == 0);
     std::uint32_t state = seed * 2654435761u + 1;
     if (bits <= 8) {
         TLogPalette palette;
