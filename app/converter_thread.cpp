@@ -11,13 +11,15 @@ namespace kelvo {
 
 TConverterThread::TConverterThread(std::string sourceFileName, std::string destFileName,
                                    std::uint8_t filter, std::int32_t compressLevel,
-                                   std::uint8_t interlaceType, bool adjustTimeStamp)
+                                   std::uint8_t interlaceType, bool adjustTimeStamp,
+                                   int compressThreads)
     : SourceFileName_(std::move(sourceFileName)),
       DestFileName_(std::move(destFileName)),
       Filter(filter),
       CompressLevel(compressLevel),
       InterlaceType(interlaceType),
-      AdjustTimeStamp(adjustTimeStamp) {
+      AdjustTimeStamp(adjustTimeStamp),
+      CompressThreads(compressThreads) {
     Start();
 }
 
@@ -38,6 +40,7 @@ void TConverterThread::Execute() {
     image.Filter = Filter;
     image.CompressLevel = CompressLevel;
     image.InterlaceType = InterlaceType;
+    image.CompressThreads = CompressThreads;
 
     {
         TFileStream source(SourceFileName_, fmOpenRead | fmShareDenyWrite);

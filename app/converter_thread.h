@@ -11,9 +11,11 @@ namespace kelvo {
 
 class TConverterThread final : public TThread {
 public:
-    // Starts converting at once.
+    // Starts converting at once; compressThreads above 1 deflates the image
+    // data on that many workers.
     TConverterThread(std::string sourceFileName, std::string destFileName, std::uint8_t filter,
-                     std::int32_t compressLevel, std::uint8_t interlaceType, bool adjustTimeStamp);
+                     std::int32_t compressLevel, std::uint8_t interlaceType, bool adjustTimeStamp,
+                     int compressThreads = 1);
     ~TConverterThread() override;
 
     const std::string& SourceFileName() const { return SourceFileName_; }
@@ -34,6 +36,7 @@ private:
     const std::int32_t CompressLevel;
     const std::uint8_t InterlaceType;
     const bool AdjustTimeStamp;
+    const int CompressThreads;
 };
 
 }  // namespace kelvo

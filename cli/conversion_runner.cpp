@@ -55,7 +55,12 @@ public:
           settings_(settings),
           out_(out),
           err_(err),
-          slots_(static_cast<std::size_t>(settings.Jobs < 1 ? 1 : settings.Jobs)) {}
+          slots_(static_cast<std::size_t>(settings.Jobs < 1 ? 1 : settings.Jobs)),
+          // With fewer files than processors, each file's image data is
+          // deflated on its share of them.
+          compressThreads_(files.empty() || slots_.size() <= files.size()
+                               ? 1
+                               : static_cast<int>(slots_.size() / files.size())) {}
 
     TRunTotals Run() {
         for (std::size_t j = 0; j < files_.size(); ++j) {
@@ -114,9 +119,9 @@ private:
         }
         try {
             const TConvertOptions& o = settings_.Options;
-            slot.converter = std::make_unique<TConverterThread>(slot.source, slot.dest, o.Filter,
-                                                                o.CompressLevel, o.InterlaceType,
-                                                                o.AdjustTimeStamp);
+            slot.converter = std::make_unique<TConverterThread>(
+                slot.source, slot.dest, o.Filter, o.CompressLevel, o.InterlaceType,
+                o.AdjustTimeStamp, compressThreads_);
         } catch (const std::exception& e) {
             Fail(slot, e.what());
         }
@@ -160,6 +165,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::vector<Slot> slots_;
+    const int compressThreads_;
     TRunTotals totals_;
 };
 

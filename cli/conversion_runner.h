@@ -15,7 +15,7 @@ namespace kelvo {
 
 struct TRunSettings {
     TConvertOptions Options;
-    int Jobs = 1;
+    int Jobs = 1;  // processors to use; more than the files: the spare ones compress
     bool Verify = false;
     bool Quiet = false;  // no start lines
 };

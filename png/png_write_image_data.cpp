@@ -79,7 +79,8 @@ void TRODOVOWriteStream::WriteImageData() {
     AllocateRowBlock(std::max(AlignedRowBytes(width, pixelBits), std::int64_t{SourceStride}));
     if (GrayOutput && SourceBits <= 8) BuildGrayMap();
     const std::int32_t level = CompressLevel >= 0 && CompressLevel <= 9 ? CompressLevel : -1;
-    RowDeflaterInit(Compressor, level, IDATSize_);  // a failed start fails the first row
+    // A failed start fails the first row.
+    RowDeflaterInit(Compressor, level, IDATSize_, CompressThreads);
     Compressor.FilterMode = Filter;
 
     Interlacing = InterlaceType == 1;

@@ -30,9 +30,10 @@ public:
 
     // Parameters, set between construction and WriteToStream. Records referred
     // to stay the caller's and must live until the write ends.
-    std::int32_t CompressLevel = -1;  // 0..9; anything else is zlib's default
-    std::int32_t Filter = 1;          // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
-    std::int32_t InterlaceType = 0;   // 0 none, 1 Adam7
+    std::int32_t CompressLevel = -1;   // 0..9; anything else is zlib's default
+    std::int32_t Filter = 1;           // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
+    std::int32_t InterlaceType = 0;    // 0 none, 1 Adam7
+    std::int32_t CompressThreads = 1;  // above 1: the image data deflated on that many workers
     bool Grayscale = false;
     TColor BackgroundColor = -1;   // -1: no bKGD
     TColor TransparentColor = -1;  // -1: no tRNS

@@ -71,6 +71,7 @@ void TRODOVO::SaveToStream(TStream& stream) {
     writer.Filter = Filter;
     writer.SetIDATSize(IDATSize);
     writer.InterlaceType = InterlaceType;
+    writer.CompressThreads = CompressThreads;
     CopyAncillary(*this, writer);
     writer.UseCurrentTime = UseCurrentTime;
     writer.ModifiedTime = &ModifiedTime;
@@ -157,6 +158,7 @@ void TRODOVO::Assign(const TGraphic* source) {
         Filter = other->Filter;
         IDATSize = other->IDATSize;
         InterlaceType = other->InterlaceType;
+        CompressThreads = other->CompressThreads;
         Grayscale = other->Grayscale;
         Comment = other->Comment;
         BackgroundColor = other->BackgroundColor;

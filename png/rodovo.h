@@ -22,10 +22,11 @@ public:
     std::string ClassName() const override { return "TRODOVO"; }
 
     // Encoder parameters.
-    std::int32_t IDATSize = 32768;    // 256..100000, checked when saving
-    std::int32_t CompressLevel = -1;  // 0..9, else zlib's default
-    std::uint8_t Filter = 1;          // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
-    std::uint8_t InterlaceType = 0;   // 0 none, 1 Adam7
+    std::int32_t IDATSize = 32768;     // 256..100000, checked when saving
+    std::int32_t CompressLevel = -1;   // 0..9, else zlib's default
+    std::uint8_t Filter = 1;           // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
+    std::uint8_t InterlaceType = 0;    // 0 none, 1 Adam7
+    std::int32_t CompressThreads = 1;  // above 1: the image data deflated on that many workers
     bool Grayscale = false;
 
     // Borrowed images that stand in for the owned ones while set.

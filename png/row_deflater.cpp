@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "png/segment_deflater.h"
+
 namespace kelvo {
 namespace {
 
@@ -31,6 +33,25 @@ void RewindOutput(TRowDeflater& ctx) {
 std::int32_t EmitBlock(TRowDeflater& ctx) {
     if (ctx.OnOutput == nullptr) return Z_STREAM_ERROR;  // a block with nowhere to go is lost
     return ctx.OnOutput(ctx);
+}
+
+// Copies compressed bytes from the segment workers into the blocks.
+std::int32_t EmitBytes(TRowDeflater& ctx, const Byte* data, std::size_t size) {
+    z_stream& z = ctx.ZStream;
+    while (size > 0) {
+        const std::size_t take = std::min<std::size_t>(size, z.avail_out);
+        std::memcpy(z.next_out, data, take);
+        z.next_out += take;
+        z.avail_out -= static_cast<uInt>(take);
+        data += take;
+        size -= take;
+        if (z.avail_out == 0) {
+            const std::int32_t verdict = EmitBlock(ctx);
+            if (verdict != 0) return verdict;
+            RewindOutput(ctx);
+        }
+    }
+    return 0;
 }
 
 // The filters read only raw bytes (x and b), never their own output, so every
@@ -120,11 +141,14 @@ void CountBytes(const Byte* row, std::int64_t length, std::int32_t* counts) {
 
 }  // namespace
 
+TRowDeflater::TRowDeflater() = default;
+
 TRowDeflater::~TRowDeflater() {
     RowDeflaterFree(*this);
 }
 
-std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size) {
+std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size,
+                             int threads) {
     if (size <= 0 || size >= kBlockSizeLimit) size = kDefaultBlockSize;
     RowDeflaterFree(ctx);
     ctx.OutBuffer = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(size)));
@@ -134,7 +158,13 @@ std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t
     ctx.ZStream.zalloc = ZAlloc;
     ctx.ZStream.zfree = ZFree;
     ctx.ZStream.opaque = Z_NULL;
-    return deflateInit(&ctx.ZStream, level) == Z_OK ? 0 : -1;
+    if (deflateInit(&ctx.ZStream, level) != Z_OK) return -1;
+    if (threads > 1) {
+        ctx.Segments = std::make_unique<TSegmentDeflater>(
+            level, threads,
+            [&ctx](const Byte* data, std::size_t count) { return EmitBytes(ctx, data, count); });
+    }
+    return 0;
 }
 
 std::int32_t RowDeflaterWriteRow(TRowDeflater& ctx) {
@@ -144,6 +174,7 @@ std::int32_t RowDeflaterWriteRow(TRowDeflater& ctx) {
 
 std::int32_t RowDeflaterFeed(TRowDeflater& ctx, const std::uint8_t* data, std::int32_t count) {
     if (count < 0) return Z_STREAM_ERROR;
+    if (ctx.Segments) return ctx.Segments->Write(data, static_cast<std::size_t>(count));
     z_stream& z = ctx.ZStream;
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(count);
@@ -164,14 +195,20 @@ std::int32_t RowDeflaterFeed(TRowDeflater& ctx, const std::uint8_t* data, std::i
 std::int32_t RowDeflaterFinish(TRowDeflater& ctx) {
     z_stream& z = ctx.ZStream;
     std::int32_t verdict = 0;
-    for (;;) {
-        const int status = deflate(&z, Z_FINISH);
-        if (status < 0) return -1;
-        if (status == Z_STREAM_END) break;
-        if (z.avail_out == 0) {
-            verdict = EmitBlock(ctx);
-            if (verdict != 0) return verdict;
-            RewindOutput(ctx);
+    if (ctx.Segments) {
+        verdict = ctx.Segments->Finish();
+        if (verdict < 0) return -1;
+        if (verdict != 0) return verdict;
+    } else {
+        for (;;) {
+            const int status = deflate(&z, Z_FINISH);
+            if (status < 0) return -1;
+            if (status == Z_STREAM_END) break;
+            if (z.avail_out == 0) {
+                verdict = EmitBlock(ctx);
+                if (verdict != 0) return verdict;
+                RewindOutput(ctx);
+            }
         }
     }
     if (z.avail_out < static_cast<uInt>(ctx.OutSize)) {
@@ -184,6 +221,7 @@ std::int32_t RowDeflaterFinish(TRowDeflater& ctx) {
 }
 
 void RowDeflaterFree(TRowDeflater& ctx) noexcept {
+    ctx.Segments.reset();
     std::free(ctx.OutBuffer);
     ctx.OutBuffer = nullptr;
     ctx.OutSize = 0;

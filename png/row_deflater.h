@@ -6,9 +6,11 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace kelvo {
 
+class TSegmentDeflater;
 struct TRowDeflater;
 
 // Receives the block in OutBuffer (its first OutSize - ZStream.avail_out bytes);
@@ -34,16 +36,22 @@ struct TRowDeflater {
     std::uint8_t* OutRow = nullptr;
     std::uint8_t* TrialRow = nullptr;
     std::int32_t* Histogram = nullptr;  // 256 counters
+    // Set when the stream is compressed on worker threads; ZStream then only
+    // keeps the place in OutBuffer.
+    std::unique_ptr<TSegmentDeflater> Segments;
 
-    TRowDeflater() = default;
+    TRowDeflater();
     TRowDeflater(const TRowDeflater&) = delete;
     TRowDeflater& operator=(const TRowDeflater&) = delete;
     ~TRowDeflater();
 };
 
 // Blocks of 32768 bytes unless 0 < size < 262144. Returns 0, or -1 when the
-// block or the deflate stream could not be had (later rows then fail).
-std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size);
+// block or the deflate stream could not be had (later rows then fail). With
+// threads > 1 the stream is compressed in segments on that many workers: the
+// same filtered bytes, a slightly different and slightly longer zlib stream.
+std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size,
+                             int threads = 1);
 
 // Filters CurRow into OutRow and deflates it. Returns >= 0, a negative zlib
 // status, or the non-zero value OnOutput returned.

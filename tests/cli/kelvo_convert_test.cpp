@@ -359,6 +359,26 @@ TEST(KelvoConvert, RecursiveConvertsBitmapsAllLevelsDownWithAnyNames) {
     EXPECT_EQ(lines[2], "変換開始#3/3 : " + dir.File("z.bmp") + " -> " + dir.File("z.png"));
 }
 
+// One file and two processors: its image data is deflated on both, a stream
+// of other bytes with the same filtered rows and the same pixels.
+TEST(KelvoConvert, SpareProcessorsDeflateASingleFile) {
+    test::TempDir dir;
+    const test::TestPicture picture = WritePicture(dir.File("a.bmp"), 11, false, 600, 400);
+    std::vector<std::uint8_t> idat[2];
+    for (int jobs : {1, 2}) {
+        const ProgramRun run =
+            RunKelvoConvert({"-j" + std::to_string(jobs), "--level=speed", dir.File("a.bmp")});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        ExpectPngShows(dir.File("a.png"), picture);
+        for (const auto& chunk : test::ReadPngChunks(test::ReadWholeFile(dir.File("a.png")))) {
+            if (chunk.type == "IDAT")
+                idat[jobs - 1].insert(idat[jobs - 1].end(), chunk.data.begin(), chunk.data.end());
+        }
+    }
+    EXPECT_NE(idat[0], idat[1]);
+    EXPECT_EQ(InflateAll(idat[0]), InflateAll(idat[1]));
+}
+
 TEST(KelvoConvert, ParallelLinesNeverMixAndStartInFileOrder) {
     test::TempDir dir;
     constexpr int kFiles = 24;

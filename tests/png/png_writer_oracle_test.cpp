@@ -27,8 +27,9 @@ using test::Size;
 using test::Sizes;
 
 std::vector<std::uint8_t> Encode(const TBitmap& picture, const TBitmap* mask, const Case& c,
-                                 int filter, int level) {
+                                 int filter, int level, int threads = 1) {
     TRODOVOWriteStream writer;
+    writer.CompressThreads = threads;
     writer.Grayscale = c.grey;
     writer.InterlaceType = c.interlace;
     writer.Filter = filter;
@@ -114,6 +115,34 @@ TEST(WriterOracle, RealPicturesFromTheBmpSuite) {
                                  test::DecodePngSamples(Encode(picture, nullptr, c, filter, 9)));
             }
         }
+    }
+}
+
+// Image data deflated on workers in segments: the same pixels, IDAT chunks still
+// of the set size, and the same stream whatever the number of workers.
+TEST(WriterOracle, ImageDataDeflatedOnWorkers) {
+    const Case cases[] = {{24, false, false, 0}, {32, false, true, 1}, {8, true, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, interlace " << c.interlace);
+        // Over a megabyte of rows: several segments.
+        const auto picture = test::MakePicture(c.bits, 700, 520, 77);
+        const auto mask = test::MakeMask(700, 520, 77);
+        const TBitmap* usedMask = c.masked ? mask.get() : nullptr;
+        std::vector<std::uint8_t> stream[2];
+        for (int threads : {2, 3}) {
+            const auto png = Encode(*picture, usedMask, c, 0, 6, threads);
+            ExpectSamePixels(*picture, mask.get(), c, test::DecodePngSamples(png));
+            std::vector<std::size_t> sizes;
+            for (const test::PngChunk& chunk : test::ReadPngChunks(png)) {
+                if (chunk.type != "IDAT") continue;
+                sizes.push_back(chunk.data.size());
+                stream[threads - 2].insert(stream[threads - 2].end(), chunk.data.begin(),
+                                           chunk.data.end());
+            }
+            ASSERT_GT(sizes.size(), 2u);
+            for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 32768u);
+        }
+        EXPECT_EQ(stream[0], stream[1]);
     }
 }
 

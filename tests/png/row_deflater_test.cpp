@@ -506,6 +506,31 @@ TEST(RowDeflater, ImagesInTurnEachMakeACompleteStream) {
     }
 }
 
+// Rows deflated on workers: the same filtered rows, blocks of the set size, one stream.
+TEST(RowDeflater, WorkersKeepTheRowsAndTheBlocks) {
+    const std::vector<Bytes> rows = PictureRows(400, 500);  // 600 KB: three segments
+    for (const auto& [blockSize, level] : {std::pair{300, 1}, {32768, 9}}) {
+        SCOPED_TRACE(testing::Message() << "block " << blockSize << " level " << level);
+        std::vector<Bytes> sent[2];
+        for (int threads : {1, 2}) {
+            Sink sink;
+            TRowDeflater d;
+            d.Owner = &sink;
+            d.OnOutput = Sink::Take;
+            d.PixelBits = 24;
+            d.ImageBits = 24;
+            ASSERT_EQ(RowDeflaterInit(d, level, blockSize, threads), 0);
+            ASSERT_EQ(WriteRows(d, rows, &sent[threads - 1]), 0);
+            ASSERT_EQ(RowDeflaterFinish(d), 0);
+            ASSERT_GT(sink.blocks.size(), 1u);
+            for (std::size_t i = 0; i + 1 < sink.blocks.size(); ++i)
+                EXPECT_EQ(sink.blocks[i].size(), static_cast<std::size_t>(blockSize));
+            EXPECT_EQ(Inflate(Joined(sink.blocks)), Joined(sent[threads - 1]));
+        }
+        EXPECT_EQ(sent[0], sent[1]);
+    }
+}
+
 TEST(RowDeflater, SinkVerdictEndsTheFeedAndTheFinish) {
     const std::vector<Bytes> rows = PictureRows(200, 200);
     const struct {

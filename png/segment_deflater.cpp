@@ -1,0 +1,260 @@
+#include "png/segment_deflater.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace kelvo {
+
+namespace {
+
+constexpr std::size_t kWindowBytes = 32768;
+
+// The two bytes deflateInit would start the stream with at this level.
+std::uint32_t ZlibHeader(std::int32_t level) {
+    if (level == Z_DEFAULT_COMPRESSION) level = 6;
+    const std::uint32_t flags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    std::uint32_t header = (Z_DEFLATED + ((MAX_WBITS - 8) << 4)) << 8 | flags << 6;
+    header += 31 - header % 31;
+    return header;
+}
+
+}  // namespace
+
+struct TSegmentDeflater::Segment {
+    std::vector<std::uint8_t> input;
+    std::vector<std::uint8_t> dictionary;
+    bool last = false;
+    // Set by the worker before done.
+    std::vector<std::uint8_t> output;
+    std::size_t inputSize = 0;
+    unsigned long adler = 1;
+    int status = Z_OK;
+    bool done = false;  // guarded by the owner's mutex
+
+    void Compress(std::int32_t level) noexcept;
+};
+
+void TSegmentDeflater::Segment::Compress(std::int32_t level) noexcept {
+    inputSize = input.size();
+    adler = adler32_z(adler32_z(0, Z_NULL, 0), input.data(), input.size());
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        status = Z_MEM_ERROR;
+        return;
+    }
+    struct End {
+        z_stream& z;
+        ~End() { deflateEnd(&z); }
+    } end{z};
+    try {
+        if (!dictionary.empty() &&
+            deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) !=
+                Z_OK) {
+            status = Z_STREAM_ERROR;
+            return;
+        }
+        // The bound leaves room for the closing empty block of a flush as well.
+        output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 16);
+        z.next_in = input.data();
+        z.avail_in = static_cast<uInt>(input.size());
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        std::size_t produced = 0;
+        for (;;) {
+            z.next_out = output.data() + produced;
+            z.avail_out = static_cast<uInt>(output.size() - produced);
+            const int result = deflate(&z, flush);
+            produced = output.size() - z.avail_out;
+            if (result < 0 && result != Z_BUF_ERROR) {
+                status = result;
+                return;
+            }
+            if (last ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
+            output.resize(output.size() * 2);
+        }
+        output.resize(produced);
+    } catch (const std::bad_alloc&) {
+        status = Z_MEM_ERROR;
+        return;
+    }
+    std::vector<std::uint8_t>().swap(input);
+    std::vector<std::uint8_t>().swap(dictionary);
+}
+
+TSegmentDeflater::TSegmentDeflater(std::int32_t level, int threads, Sink sink,
+                                   std::size_t segmentBytes)
+    : level_(level),
+      threads_(std::max(threads, 1)),
+      sink_(std::move(sink)),
+      segmentBytes_(std::clamp<std::size_t>(segmentBytes, 1, std::size_t{1} << 30)) {}
+
+TSegmentDeflater::~TSegmentDeflater() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+}
+
+std::int32_t TSegmentDeflater::Write(const std::uint8_t* data, std::size_t size) {
+    try {
+        while (size > 0) {
+            if (!current_) {
+                current_ = std::make_shared<Segment>();
+                current_->input.reserve(segmentBytes_);
+            }
+            std::vector<std::uint8_t>& input = current_->input;
+            const std::size_t take = std::min(size, segmentBytes_ - input.size());
+            input.insert(input.end(), data, data + take);
+            data += take;
+            size -= take;
+            if (input.size() == segmentBytes_) {
+                if (const std::int32_t verdict = Submit(false); verdict != 0) return verdict;
+            }
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return Fail(Z_MEM_ERROR);
+    } catch (...) {
+        Fail(Z_STREAM_ERROR);  // the sink threw: what was handed over is no stream any more
+        throw;
+    }
+}
+
+std::int32_t TSegmentDeflater::Finish() {
+    try {
+        if (const std::int32_t verdict = Submit(true); verdict != 0) return verdict;
+        while (!inFlight_.empty()) {
+            if (const std::int32_t verdict = HandOverFront(); verdict != 0) return verdict;
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return Fail(Z_MEM_ERROR);
+    } catch (...) {
+        Fail(Z_STREAM_ERROR);
+        throw;
+    }
+}
+
+std::int32_t TSegmentDeflater::Submit(bool last) {
+    std::shared_ptr<Segment> segment = current_ ? std::move(current_) : std::make_shared<Segment>();
+    current_.reset();
+    segment->last = last;
+    segment->dictionary = tail_;
+    const std::vector<std::uint8_t>& input = segment->input;
+    const auto kept = static_cast<std::ptrdiff_t>(std::min(input.size(), kWindowBytes));
+    tail_.insert(tail_.end(), input.end() - kept, input.end());
+    if (tail_.size() > kWindowBytes)
+        tail_.erase(tail_.begin(), tail_.end() - static_cast<std::ptrdiff_t>(kWindowBytes));
+
+    // A stream of one segment gains nothing from a worker.
+    if (last && inFlight_.empty()) {
+        segment->Compress(level_);
+        segment->done = true;
+        inFlight_.push_back(std::move(segment));
+        return HandOverFront();
+    }
+    StartWorkers();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(segment);
+    }
+    work_.notify_one();
+    inFlight_.push_back(std::move(segment));
+
+    // Hand over what is ready, and wait when too much is waiting: the memory
+    // held stays a few segments whatever the picture's size.
+    const std::size_t limit = 2 * static_cast<std::size_t>(threads_);
+    while (!inFlight_.empty()) {
+        bool ready;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ready = inFlight_.front()->done;
+        }
+        if (!ready && inFlight_.size() <= limit) break;
+        if (const std::int32_t verdict = HandOverFront(); verdict != 0) return verdict;
+    }
+    return 0;
+}
+
+std::int32_t TSegmentDeflater::HandOverFront() {
+    std::shared_ptr<Segment> segment = inFlight_.front();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return segment->done; });
+    }
+    inFlight_.pop_front();
+    if (segment->status != Z_OK) return Fail(segment->status);
+
+    if (!headerSent_) {
+        const std::uint32_t header = ZlibHeader(level_);
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(header >> 8),
+                                       static_cast<std::uint8_t>(header)};
+        if (const std::int32_t verdict = sink_(bytes, 2); verdict != 0) return Fail(verdict);
+        headerSent_ = true;
+    }
+    if (const std::int32_t verdict = sink_(segment->output.data(), segment->output.size());
+        verdict != 0)
+        return Fail(verdict);
+    adler_ = adler32_combine(adler_, segment->adler, static_cast<z_off_t>(segment->inputSize));
+    if (segment->last) {
+        const std::uint8_t bytes[4] = {
+            static_cast<std::uint8_t>(adler_ >> 24), static_cast<std::uint8_t>(adler_ >> 16),
+            static_cast<std::uint8_t>(adler_ >> 8), static_cast<std::uint8_t>(adler_)};
+        if (const std::int32_t verdict = sink_(bytes, 4); verdict != 0) return Fail(verdict);
+        headerSent_ = false;
+        adler_ = 1;
+        tail_.clear();
+    }
+    return 0;
+}
+
+std::int32_t TSegmentDeflater::Fail(std::int32_t status) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.clear();
+    }
+    // Segments a worker still holds finish into nothing.
+    inFlight_.clear();
+    current_.reset();
+    tail_.clear();
+    headerSent_ = false;
+    adler_ = 1;
+    return status;
+}
+
+void TSegmentDeflater::StartWorkers() {
+    while (static_cast<int>(workers_.size()) < threads_) {
+        try {
+            workers_.emplace_back(&TSegmentDeflater::Work, this);
+        } catch (const std::system_error&) {
+            if (workers_.empty()) throw std::bad_alloc();
+            break;  // fewer workers still finish the stream
+        }
+    }
+}
+
+void TSegmentDeflater::Work() {
+    for (;;) {
+        std::shared_ptr<Segment> segment;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            work_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+            if (stopping_) return;
+            segment = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        segment->Compress(level_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            segment->done = true;
+        }
+        done_.notify_all();
+    }
+}
+
+}  // namespace kelvo
