@@ -28,6 +28,8 @@ KINDS = [  # file, what it is
     ("small.bmp", "photograph 320×200, 24-bit"),
 ]
 PEERS = ("ImageMagick", "netpbm", "optipng", "libpng")
+# netpbm's bmptopnm drops the alpha channel: not the same job on these files.
+LOSES_ALPHA = {("netpbm", "photo-alpha32.bmp")}
 BATCH_LEVEL = 6
 DEFAULT_LEVEL = 9
 
@@ -62,8 +64,10 @@ class Tools:
     def command(self, tool, source, level):
         """The argument vector and the PNG it writes."""
         a = self.args
-        if tool in ("kelvo", "kelvo --verify"):
-            argv = [a.kelvo, "--level=" + LEVEL_NAMES[level], "-q", "-j1", source]
+        if tool.startswith("kelvo"):  # as a user runs it: one job per processor
+            argv = [a.kelvo, "--level=" + LEVEL_NAMES[level], "-q", source]
+            if tool == "kelvo -j1":  # one processor, like the peers
+                argv.insert(1, "-j1")
             if tool == "kelvo --verify":
                 argv.insert(1, "--verify")
             return argv, source[:-4] + ".png"
@@ -73,9 +77,9 @@ class Tools:
         if tool == "netpbm":
             return ["/bin/sh", "-c", 'bmptopnm "$1" 2>/dev/null | pnmtopng -compression "$3" >"$2"',
                     "sh", source, out, str(level)], out
-        if tool == "optipng":  # one trial: the level, adaptive filtering, its lossless reductions
-            return ["optipng", "-quiet", "-clobber", "-zc", str(level), "-zm", "8", "-zs", "0",
-                    "-f", "5", "-out", out, source], out
+        if tool == "optipng":  # one trial: the level, adaptive filtering, no colour-type reductions
+            return ["optipng", "-quiet", "-clobber", "-nx", "-zc", str(level), "-zm", "8", "-zs",
+                    "0", "-f", "5", "-out", out, source], out
         if tool == "libpng":
             return [a.libpng, str(level), source, out], out
         raise ValueError(tool)
@@ -130,7 +134,7 @@ def main():
     corpus = args.corpus
     out_dir = tempfile.mkdtemp(prefix="kelvo-compare-")
     tools = Tools(args, out_dir)
-    single = ("kelvo",) + PEERS
+    single = ("kelvo", "kelvo -j1") + PEERS
 
     # Warm the page cache and the programs' libraries once.
     for tool in single:
@@ -178,17 +182,23 @@ def main():
 
     print("### Time\n")
     print("| file | level | kelvo ms | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng | ÷ fastest peer "
-          "| CPU time ÷ least peer's |")
-    print("|---|---|---|---|---|---|---|---|---|")
-    vs_fastest, vs_magick_light, misses = [], [], []
+          "| kelvo -j1 ÷ fastest peer | kelvo CPU time ÷ least peer's |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    vs_fastest, vs_fastest_one, vs_magick_light, misses = [], [], [], []
     for file, what in KINDS:
         for level in LEVELS:
             k = med[("kelvo", file, level)]
-            peers = {p: med[(p, file, level)] for p in PEERS}
+            one = med[("kelvo -j1", file, level)]
+            peers = {p: med[(p, file, level)] for p in PEERS if (p, file) not in LOSES_ALPHA}
             fastest = min((v[0] for v in peers.values() if v), default=None)
-            cells = [ratio(k[0], peers[p][0] if peers[p] else None) for p in PEERS]
+            cells = []
+            for p in PEERS:
+                v = med[(p, file, level)]
+                cell = ratio(k[0], v[0] if v else None)
+                cells.append(f"({cell}, no alpha)" if (p, file) in LOSES_ALPHA else cell)
             if fastest:
                 vs_fastest.append(k[0] / fastest)
+                vs_fastest_one.append(one[0] / fastest)
                 if k[0] / fastest > 1.0:
                     misses.append(f"{file} level {level}: {k[0] / fastest:.2f}× the fastest peer")
             light = file in ("small.bmp", "palette.bmp", "page-1bit.bmp") or level == 1
@@ -196,8 +206,10 @@ def main():
                 vs_magick_light.append((file, level, k[0] / peers["ImageMagick"][0]))
             least_cpu = min((v[3] for v in peers.values() if v), default=None)
             print(f"| {file} | {level} | {k[0] * 1000:.0f} | " + " | ".join(cells) +
-                  f" | {ratio(k[0], fastest)} | {ratio(k[3], least_cpu)} |")
-    print(f"\nGeometric mean of kelvo ÷ fastest peer: {geomean(vs_fastest):.2f}\n")
+                  f" | {ratio(k[0], fastest)} | {ratio(one[0], fastest)} | "
+                  f"{ratio(k[3], least_cpu)} |")
+    print(f"\nGeometric mean of kelvo ÷ fastest peer: {geomean(vs_fastest):.2f}; "
+          f"with -j1 (one processor): {geomean(vs_fastest_one):.2f}\n")
 
     print("### Peak memory (level 6)\n")
     print("| file | kelvo MiB | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng |")

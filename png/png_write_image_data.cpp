@@ -8,6 +8,7 @@
 #include "png/png_colors.h"
 #include "png/png_write_stream.h"
 #include "png/rodovo_error.h"
+#include "png/segment_deflater.h"
 
 namespace kelvo {
 
@@ -79,8 +80,12 @@ void TRODOVOWriteStream::WriteImageData() {
     AllocateRowBlock(std::max(AlignedRowBytes(width, pixelBits), std::int64_t{SourceStride}));
     if (GrayOutput && SourceBits <= 8) BuildGrayMap();
     const std::int32_t level = CompressLevel >= 0 && CompressLevel <= 9 ? CompressLevel : -1;
+    // Image data that fills one segment at most gains nothing from workers.
+    const std::int64_t dataBytes = height * (RawRowBytes(width, pixelBits) + 1);
+    const int threads =
+        dataBytes > std::int64_t{TSegmentDeflater::kDefaultSegmentBytes} ? CompressThreads : 1;
     // A failed start fails the first row.
-    RowDeflaterInit(Compressor, level, IDATSize_, CompressThreads);
+    RowDeflaterInit(Compressor, level, IDATSize_, threads);
     Compressor.FilterMode = Filter;
 
     Interlacing = InterlaceType == 1;
