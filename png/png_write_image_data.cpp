@@ -17,6 +17,25 @@ namespace {
 // Raw rows longer than this could not be counted in the compressor's 32-bit row size.
 constexpr std::int64_t kMaxRowBytes = std::int64_t{1} << 30;
 
+struct TWorkerShare {
+    int threads;
+    std::size_t segmentBytes;
+};
+
+// Two segments per worker, each 32 KiB to 256 KiB long. Priming a segment
+// costs about as much as deflating 32 KiB at the fast levels, so there they
+// are at least four times that. Image data of a single segment stays on the
+// writer's thread.
+TWorkerShare ShareOfWorkers(int threads, std::int64_t dataBytes, std::int32_t level) {
+    if (threads <= 1) return {1, 0};
+    const std::int64_t window = 32768;
+    const std::int64_t smallest = level >= 0 && level <= 3 ? 4 * window : window;
+    const std::int64_t largest = TSegmentDeflater::kDefaultSegmentBytes;
+    const std::int64_t segment = std::clamp(dataBytes / (2 * threads), smallest, largest);
+    if (dataBytes <= segment) return {1, 0};
+    return {threads, static_cast<std::size_t>(segment)};
+}
+
 }  // namespace
 
 void TRODOVOWriteStream::AllocateRowBlock(std::int64_t rowBytes) {
@@ -80,12 +99,10 @@ void TRODOVOWriteStream::WriteImageData() {
     AllocateRowBlock(std::max(AlignedRowBytes(width, pixelBits), std::int64_t{SourceStride}));
     if (GrayOutput && SourceBits <= 8) BuildGrayMap();
     const std::int32_t level = CompressLevel >= 0 && CompressLevel <= 9 ? CompressLevel : -1;
-    // Image data that fills one segment at most gains nothing from workers.
-    const std::int64_t dataBytes = height * (RawRowBytes(width, pixelBits) + 1);
-    const int threads =
-        dataBytes > std::int64_t{TSegmentDeflater::kDefaultSegmentBytes} ? CompressThreads : 1;
     // A failed start fails the first row.
-    RowDeflaterInit(Compressor, level, IDATSize_, threads);
+    const TWorkerShare share =
+        ShareOfWorkers(CompressThreads, height * (RawRowBytes(width, pixelBits) + 1), level);
+    RowDeflaterInit(Compressor, level, IDATSize_, share.threads, share.segmentBytes);
     Compressor.FilterMode = Filter;
 
     Interlacing = InterlaceType == 1;

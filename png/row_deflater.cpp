@@ -147,8 +147,8 @@ TRowDeflater::~TRowDeflater() {
     RowDeflaterFree(*this);
 }
 
-std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size,
-                             int threads) {
+std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size, int threads,
+                             std::size_t segmentBytes) {
     if (size <= 0 || size >= kBlockSizeLimit) size = kDefaultBlockSize;
     RowDeflaterFree(ctx);
     ctx.OutBuffer = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(size)));
@@ -162,7 +162,8 @@ std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t
     if (threads > 1) {
         ctx.Segments = std::make_unique<TSegmentDeflater>(
             level, threads,
-            [&ctx](const Byte* data, std::size_t count) { return EmitBytes(ctx, data, count); });
+            [&ctx](const Byte* data, std::size_t count) { return EmitBytes(ctx, data, count); },
+            segmentBytes > 0 ? segmentBytes : TSegmentDeflater::kDefaultSegmentBytes);
     }
     return 0;
 }

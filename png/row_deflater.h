@@ -48,10 +48,11 @@ struct TRowDeflater {
 
 // Blocks of 32768 bytes unless 0 < size < 262144. Returns 0, or -1 when the
 // block or the deflate stream could not be had (later rows then fail). With
-// threads > 1 the stream is compressed in segments on that many workers: the
-// same filtered bytes, a slightly different and slightly longer zlib stream.
+// threads > 1 the stream is compressed in segments of segmentBytes (0: the
+// default) on that many workers: the same filtered bytes, a slightly different
+// and slightly longer zlib stream.
 std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size,
-                             int threads = 1);
+                             int threads = 1, std::size_t segmentBytes = 0);
 
 // Filters CurRow into OutRow and deflates it. Returns >= 0, a negative zlib
 // status, or the non-zero value OnOutput returned.
