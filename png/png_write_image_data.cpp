@@ -22,7 +22,8 @@ struct TWorkerShare {
     std::size_t segmentBytes;
 };
 
-// Two segments per worker, each 32 KiB to 256 KiB long. Priming a segment
+// Four segments where the picture allows, each 32 KiB to 256 KiB long, the
+// same for any number of workers so that the file is too. Priming a segment
 // costs about as much as deflating 32 KiB at the fast levels, so there they
 // are at least four times that. Image data of a single segment stays on the
 // writer's thread.
@@ -31,7 +32,7 @@ TWorkerShare ShareOfWorkers(int threads, std::int64_t dataBytes, std::int32_t le
     const std::int64_t window = 32768;
     const std::int64_t smallest = level >= 0 && level <= 3 ? 4 * window : window;
     const std::int64_t largest = TSegmentDeflater::kDefaultSegmentBytes;
-    const std::int64_t segment = std::clamp(dataBytes / (2 * threads), smallest, largest);
+    const std::int64_t segment = std::clamp(dataBytes / 4, smallest, largest);
     if (dataBytes <= segment) return {1, 0};
     return {threads, static_cast<std::size_t>(segment)};
 }
