@@ -12,14 +12,15 @@ namespace kelvo {
 TConverterThread::TConverterThread(std::string sourceFileName, std::string destFileName,
                                    std::uint8_t filter, std::int32_t compressLevel,
                                    std::uint8_t interlaceType, bool adjustTimeStamp,
-                                   int compressThreads)
+                                   int compressThreads, TCheck check)
     : SourceFileName_(std::move(sourceFileName)),
       DestFileName_(std::move(destFileName)),
       Filter(filter),
       CompressLevel(compressLevel),
       InterlaceType(interlaceType),
       AdjustTimeStamp(adjustTimeStamp),
-      CompressThreads(compressThreads) {
+      CompressThreads(compressThreads),
+      Check(std::move(check)) {
     Start();
 }
 
@@ -59,6 +60,7 @@ void TConverterThread::Execute() {
 
     // A stamp that cannot be read or set leaves the time of writing.
     if (AdjustTimeStamp) FileSetDate(DestFileName_, FileAge(SourceFileName_));
+    if (Check) Check(bitmap, image.AlphaBitmap());
 }
 
 }  // namespace kelvo

@@ -3,19 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/thread.h"
 
 namespace kelvo {
 
+class TBitmap;
+
 class TConverterThread final : public TThread {
 public:
+    // Runs on the converter's thread once the PNG is in place, with the
+    // pictures it was made from (the mask empty without alpha); what it
+    // raises fails the conversion.
+    using TCheck = std::function<void(const TBitmap& picture, const TBitmap& alphaMask)>;
+
     // Starts converting at once; compressThreads above 1 deflates the image
     // data on that many workers.
     TConverterThread(std::string sourceFileName, std::string destFileName, std::uint8_t filter,
                      std::int32_t compressLevel, std::uint8_t interlaceType, bool adjustTimeStamp,
-                     int compressThreads = 1);
+                     int compressThreads = 1, TCheck check = {});
     ~TConverterThread() override;
 
     const std::string& SourceFileName() const { return SourceFileName_; }
@@ -37,6 +45,7 @@ private:
     const std::uint8_t InterlaceType;
     const bool AdjustTimeStamp;
     const int CompressThreads;
+    const TCheck Check;
 };
 
 }  // namespace kelvo

@@ -9,7 +9,7 @@
 #include "app/batch_driver.h"
 #include "app/converter_thread.h"
 #include "app/file_names.h"
-#include "cli/verify_thread.h"
+#include "cli/picture_compare.h"
 
 namespace kelvo {
 
@@ -36,15 +36,12 @@ std::uint64_t SizeOf(const std::string& path) {
 
 struct Slot {
     std::unique_ptr<TConverterThread> converter;
-    std::unique_ptr<TVerifyThread> verifier;
     std::size_t index = 0;
     std::string source;
     std::string dest;
 
-    bool Busy() const { return converter || verifier; }
-    TThread* Running() const {
-        return converter ? static_cast<TThread*>(converter.get()) : verifier.get();
-    }
+    bool Busy() const { return converter != nullptr; }
+    TThread* Running() const { return converter.get(); }
 };
 
 class Runner {
@@ -119,9 +116,16 @@ private:
         }
         try {
             const TConvertOptions& o = settings_.Options;
+            // The written file read back against the pictures still in memory.
+            TConverterThread::TCheck verify;
+            if (settings_.Verify) {
+                verify = [dest = slot.dest](const TBitmap& picture, const TBitmap& mask) {
+                    VerifyConversion(picture, mask, dest);
+                };
+            }
             slot.converter = std::make_unique<TConverterThread>(
                 slot.source, slot.dest, o.Filter, o.CompressLevel, o.InterlaceType,
-                o.AdjustTimeStamp, compressThreads_);
+                o.AdjustTimeStamp, compressThreads_, std::move(verify));
         } catch (const std::exception& e) {
             Fail(slot, e.what());
         }
@@ -131,18 +135,8 @@ private:
         TThread& thread = *slot.Running();
         thread.WaitFor();
         const std::exception_ptr failure = thread.FatalException();
-        const bool converting = slot.converter != nullptr;
         slot.converter.reset();
-        slot.verifier.reset();
         if (failure) return Fail(slot, Reason(failure));
-        if (converting && settings_.Verify) {
-            try {
-                slot.verifier = std::make_unique<TVerifyThread>(slot.source, slot.dest);
-            } catch (const std::exception& e) {
-                Fail(slot, e.what());
-            }
-            return;
-        }
         ++totals_.Converted;
         totals_.BytesRead += SizeOf(slot.source);
         totals_.BytesWritten += SizeOf(slot.dest);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
-#include "bitmap/bmp_loader.h"
 #include "bitmap/pixel_format.h"
 #include "platform/file_stream.h"
 #include "png/rodovo.h"
@@ -140,13 +139,8 @@ std::string SizeText(const TBitmap& picture) {
 
 }  // namespace
 
-void VerifyConversion(const std::string& bitmapFileName, const std::string& pngFileName) {
-    TBitmap source;
-    TBitmap sourceMask;
-    {
-        TFileStream file(bitmapFileName, fmOpenRead | fmShareDenyWrite);
-        LoadBmp(file, source, &sourceMask);
-    }
+void VerifyConversion(const TBitmap& source, const TBitmap& sourceMask,
+                      const std::string& pngFileName) {
     TRODOVO written;
     {
         TFileStream file(pngFileName, fmOpenRead | fmShareDenyWrite);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "bitmap/bitmap.h"
+
 #include "platform/exceptions.h"
 
 namespace kelvo {
@@ -14,9 +16,11 @@ public:
     using Exception::Exception;
 };
 
-// Loads both files; raises EVerifyError naming the first difference, or what
-// loading either file raises.
-void VerifyConversion(const std::string& bitmapFileName, const std::string& pngFileName);
+// Loads the PNG file and compares it with the picture and its alpha mask (empty:
+// opaque) it was made from; raises EVerifyError naming the first difference,
+// or what loading the file raises.
+void VerifyConversion(const TBitmap& source, const TBitmap& sourceMask,
+                      const std::string& pngFileName);
 
 namespace msg {
 inline constexpr std::string_view VerifySizeDiffers =
