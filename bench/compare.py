@@ -28,6 +28,8 @@ KINDS = [  # file, what it is
     ("small.bmp", "photograph 320×200, 24-bit"),
 ]
 PEERS = ("ImageMagick", "netpbm", "optipng", "libpng")
+# Runs of a few milliseconds drown in the machine's noise: more of them, in turn.
+RUNS_PER_REPETITION = {"small.bmp": 9, "page-1bit.bmp": 3, "screen.bmp": 3}
 # netpbm's bmptopnm drops the alpha channel: not the same job on these files.
 LOSES_ALPHA = {("netpbm", "photo-alpha32.bmp")}
 BATCH_LEVEL = 6
@@ -148,11 +150,13 @@ def main():
         print(f"repetition {rep + 1} of {args.repetitions}", file=sys.stderr)
         for file, _ in KINDS:
             source = os.path.join(corpus, file)
-            for level in LEVELS:
-                for tool in single:
-                    samples.setdefault((tool, file, level), []).append(tools.run(tool, source, level))
-            samples.setdefault(("kelvo --verify", file, DEFAULT_LEVEL), []).append(
-                tools.run("kelvo --verify", source, DEFAULT_LEVEL))
+            for _ in range(RUNS_PER_REPETITION.get(file, 1)):
+                for level in LEVELS:
+                    for tool in single:
+                        samples.setdefault((tool, file, level), []).append(
+                            tools.run(tool, source, level))
+                samples.setdefault(("kelvo --verify", file, DEFAULT_LEVEL), []).append(
+                    tools.run("kelvo --verify", source, DEFAULT_LEVEL))
         # The batch: kelvo in one process, the peers one file after another.
         for jobs in (1, 2):
             argv = [args.kelvo, "--level=" + LEVEL_NAMES[BATCH_LEVEL], "-q", f"-j{jobs}"] + batch
@@ -175,8 +179,9 @@ def main():
 
     med = {key: median(v) for key, v in samples.items()}
     print(f"Measured {datetime.date.today().isoformat()} on {machine()}; "
-          f"{args.repetitions} repetitions, medians of wall time and peak resident memory "
-          "of the whole process.\n")
+          f"{args.repetitions} repetitions ("
+          + ", ".join(f"{f} {n} runs each" for f, n in RUNS_PER_REPETITION.items())
+          + "), medians of wall time and peak resident memory of the whole process.\n")
     print("Ratios are kelvo-convert ÷ peer: below 1.00 kelvo-convert is faster, smaller "
           "or leaner.\n")
 
