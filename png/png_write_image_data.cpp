@@ -25,16 +25,14 @@ struct TWorkerShare {
 // Four segments where the picture allows, each 32 KiB to 256 KiB long, the
 // same for any number of workers so that the file is too. Priming a segment
 // costs about as much as deflating 32 KiB at the fast levels, so there they
-// are at least four times that. Image data of a single segment stays on the
-// writer's thread.
+// are at least four times that. Image data shorter than two of the shortest
+// segments stays on the writer's thread: starting workers would cost more.
 TWorkerShare ShareOfWorkers(int threads, std::int64_t dataBytes, std::int32_t level) {
-    if (threads <= 1) return {1, 0};
     const std::int64_t window = 32768;
-    const std::int64_t smallest = level >= 0 && level <= 3 ? 4 * window : window;
-    const std::int64_t largest = TSegmentDeflater::kDefaultSegmentBytes;
-    const std::int64_t segment = std::clamp(dataBytes / 4, smallest, largest);
-    if (dataBytes <= segment) return {1, 0};
-    return {threads, static_cast<std::size_t>(segment)};
+    const std::int64_t shortest = level >= 0 && level <= 3 ? 4 * window : window;
+    if (threads <= 1 || dataBytes < 2 * shortest) return {1, 0};
+    const std::int64_t longest = TSegmentDeflater::kDefaultSegmentBytes;
+    return {threads, static_cast<std::size_t>(std::clamp(dataBytes / 4, shortest, longest))};
 }
 
 }  // namespace
