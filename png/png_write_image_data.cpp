@@ -24,9 +24,10 @@ struct TWorkerShare {
 
 // Four segments where the picture allows, each 32 KiB to 256 KiB long, the
 // same for any number of workers so that the file is too. Priming a segment
-// costs about as much as deflating 32 KiB at the fast levels, so there they
-// are at least four times that. Image data shorter than two of the shortest
-// segments stays on the writer's thread: starting workers would cost more.
+// with its window costs about as much as deflating 10 KiB at the fast levels,
+// so there segments are at least 128 KiB. Image data shorter than two of the
+// shortest segments stays on the writer's thread: starting workers would cost
+// more than they save.
 TWorkerShare ShareOfWorkers(int threads, std::int64_t dataBytes, std::int32_t level) {
     const std::int64_t window = 32768;
     const std::int64_t shortest = level >= 0 && level <= 3 ? 4 * window : window;
