@@ -158,14 +158,17 @@ std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t
     ctx.ZStream.zalloc = ZAlloc;
     ctx.ZStream.zfree = ZFree;
     ctx.ZStream.opaque = Z_NULL;
-    if (deflateInit(&ctx.ZStream, level) != Z_OK) return -1;
     if (threads > 1) {
+        // Each worker keeps a zlib state of its own; ZStream only marks the
+        // place in OutBuffer, and zlib's calls on it fail harmlessly.
+        if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION) return -1;
         ctx.Segments = std::make_unique<TSegmentDeflater>(
             level, threads,
             [&ctx](const Byte* data, std::size_t count) { return EmitBytes(ctx, data, count); },
             segmentBytes > 0 ? segmentBytes : TSegmentDeflater::kDefaultSegmentBytes);
+        return 0;
     }
-    return 0;
+    return deflateInit(&ctx.ZStream, level) == Z_OK ? 0 : -1;
 }
 
 std::int32_t RowDeflaterWriteRow(TRowDeflater& ctx) {
