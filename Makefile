@@ -7,10 +7,11 @@ ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
+PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 45
 
-.PHONY: deps build run test sanitize-test tsan-test fuzz bench format
+.PHONY: deps build run test sanitize-test tsan-test fuzz bench package package-test format
 
 deps:
 	scripts/install-deps
@@ -56,6 +57,26 @@ bench: deps
 	        --benchmark_out_format=json --benchmark_out=$$b.json || exit 1; \
 	    bench/ratios.py $$b.json; \
 	done
+
+# The Debian package kelvo_<version>_<arch>.deb in the project's root: a
+# Release build for /usr with Debian's hardening flags, packed by CPack.
+package: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVO_TESTS=OFF \
+		-DCMAKE_INSTALL_PREFIX=/usr \
+		-DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/kelvo_*.deb
+	cd $(PACKAGE_DIR) && cpack -G DEB
+	rm -f kelvo_*.deb
+	cp $(PACKAGE_DIR)/kelvo_*.deb .
+
+# The package checked: lintian, its control fields, its files extracted into a
+# scratch root, a conversion with the extracted kelvo-convert. With
+# PACKAGE_INSTALL=1 (as root) also installed with apt, used and removed again.
+package-test: package
+	tests/dist/check_package.sh $(PACKAGE_DIR)/kelvo_*.deb $(if $(filter 1,$(PACKAGE_INSTALL)),--install)
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Checks the Debian package that `make package` built: lintian, the control
+# fields, its files extracted into a scratch root and a conversion with the
+# extracted kelvo-convert. With --install (root only) it is also installed with
+# apt, used from the system and removed, leaving none of its files behind.
+#   check_package.sh kelvo_VERSION_ARCH.deb [--install]
+set -uo pipefail
+. "$(dirname "$0")/dist_test_lib.sh"
+
+deb=$(realpath "$1")
+install=${2:-}
+id=io.github.kelvo.Kelvo
+for tool in dpkg-deb lintian pngcheck readelf; do
+    command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps"
+done
+
+# Lintian: no errors, and no warning beyond those that stay for a reason.
+#   hardening-no-fortify-functions: none of the fortified libc calls is made
+#     in a way the compiler could check; the flag is on.
+allowed_warnings=()
+report=$(lintian --fail-on none --no-tag-display-limit "$deb" 2>&1)
+echo "lintian:"
+echo "${report:-  (nothing to report)}"
+! grep -q '^E: ' <<<"$report" || fail "lintian reports errors"
+while read -r tag; do
+    [ -z "$tag" ] && continue
+    allowed=no
+    for a in "${allowed_warnings[@]}"; do [ "$tag" = "$a" ] && allowed=yes; done
+    [ $allowed = yes ] || fail "lintian warning $tag"
+done < <(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' <<<"$report")
+
+# Control fields: what the package needs at run time beyond what it links.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = kelvo ] || fail "the package is not called kelvo"
+[ "$(field Section)" = graphics ] || fail "the section is $(field Section)"
+depends=$(field Depends)
+for needed in libqt6gui6 libqt6widgets6 zlib1g fonts-ipafont-gothic; do
+    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+grep -qE '(^|, )qt6-translations-l10n( |,|$)' <<<"$(field Recommends)" ||
+    fail "Recommends lacks qt6-translations-l10n"
+case $(basename "$deb") in
+    "kelvo_$(field Version)_$(field Architecture).deb") ;;
+    *) fail "$(basename "$deb") is not named kelvo_<version>_<arch>.deb" ;;
+esac
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The files, unpacked as dpkg would place them.
+dpkg-deb -x "$deb" "$scratch/root" || fail "dpkg-deb -x failed"
+check_tree "$scratch/root" "$id" ON
+"$(dirname "$0")/validate.sh" desktop "$scratch/root/usr/share/applications/$id.desktop" ||
+    fail "the packaged desktop entry"
+"$(dirname "$0")/validate.sh" man "$scratch"/root/usr/share/man/man1/*.1.gz ||
+    fail "the packaged manual pages"
+for executable in "$scratch"/root/usr/bin/*; do
+    missing=$(ldd "$executable" | grep 'not found') && fail "$executable needs $missing"
+done
+check_conversion "$scratch/root/usr/bin/kelvo-convert" "$scratch/extracted" ""
+echo "extracted package: $(files_below "$scratch/root" | wc -l) files, kelvo-convert converts"
+
+[ "$install" = --install ] || exit 0
+[ "$(id -u)" -eq 0 ] || fail "--install needs root"
+
+# Installed by apt, which pulls in what Depends names.
+if dpkg-query -W -f='${Status}' kelvo 2>/dev/null | grep -q 'install ok installed'; then
+    fail "kelvo is installed already; remove it first"
+fi
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" || fail "apt-get install failed"
+dpkg -L kelvo | LC_ALL=C sort >"$scratch/owned"
+[ "$(command -v kelvo-convert)" = /usr/bin/kelvo-convert ] || fail "kelvo-convert is not on the path"
+check_conversion kelvo-convert "$scratch/installed" ""
+if man -w kelvo-convert >/dev/null 2>&1; then
+    man kelvo-convert 2>/dev/null | grep -q 'kelvo-convert - convert Windows bitmap files' ||
+        fail "man kelvo-convert does not render the page"
+else
+    echo "man kelvo-convert: not checked (man-db is missing, or dpkg leaves out manual pages here)"
+fi
+
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -q kelvo || fail "apt-get remove failed"
+left=()
+while read -r path; do
+    if [ -d "$path" ]; then
+        # Folders are shared with other packages; ours must be gone.
+        case $path in
+            /usr/share/doc/kelvo) left+=("$path") ;;
+        esac
+    elif [ -e "$path" ] || [ -L "$path" ]; then
+        left+=("$path")
+    fi
+done <"$scratch/owned"
+[ ${#left[@]} -eq 0 ] || fail "left after removal: ${left[*]}"
+echo "installed with apt, converted, removed: $(wc -l <"$scratch/owned") paths, none left"

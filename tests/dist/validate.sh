@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Validates a packaging file with the tool desktops and software centres use;
+# a warning fails as an error does.
+#   validate.sh desktop FILE.desktop
+#   validate.sh metainfo FILE.metainfo.xml
+#   validate.sh man PAGE.1.gz...
+set -uo pipefail
+. "$(dirname "$0")/dist_test_lib.sh"
+
+kind=$1
+shift
+case $kind in
+    desktop)
+        require_tool desktop-file-validate
+        report=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate: $report"
+        [ -z "$report" ] || fail "desktop-file-validate has remarks: $report"
+        ;;
+    metainfo)
+        require_tool appstreamcli
+        # --strict fails on anything above pedantic hints, infos included.
+        report=$(appstreamcli validate --no-net --strict "$1" 2>&1) ||
+            fail "appstreamcli validate: $report"
+        echo "$report"
+        ! grep -qE '^[EWI]:' <<<"$report" || fail "appstreamcli reports issues"
+        grep -q 'Validation was successful' <<<"$report" || fail "appstreamcli did not succeed"
+        ;;
+    man)
+        require_tool man
+        for page in "$@"; do
+            # As lintian renders it: every groff warning counts.
+            warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$page" \
+                2>&1 >/dev/null)
+            [ -z "$warnings" ] || fail "$page: $warnings"
+            text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
+            for section in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" "SEE ALSO"; do
+                grep -qx "$section" <<<"$text" || fail "$page has no $section section"
+            done
+        done
+        ;;
+    *)
+        fail "unknown kind $kind"
+        ;;
+esac
