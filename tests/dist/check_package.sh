@@ -14,11 +14,11 @@ for tool in dpkg-deb lintian pngcheck readelf; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps"
 done
 
-# Lintian: no errors, and no warning beyond those that stay for a reason.
-#   hardening-no-fortify-functions: none of the fortified libc calls is made
-#     in a way the compiler could check; the flag is on.
+# Lintian: no errors, and no warning beyond those listed here with the reason
+# they stay (none so far). Its infos are shown, not judged.
 allowed_warnings=()
-report=$(lintian --fail-on none --no-tag-display-limit "$deb" 2>&1)
+report=$(lintian --fail-on none --display-info --tag-display-limit 0 "$deb" 2>&1 |
+    grep -v '^running with root privileges')
 echo "lintian:"
 echo "${report:-  (nothing to report)}"
 ! grep -q '^E: ' <<<"$report" || fail "lintian reports errors"
