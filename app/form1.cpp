@@ -8,12 +8,12 @@
 
 #include "app/batch_driver.h"
 #include "app/file_drop.h"
-#include "app/file_names.h"
 #include "app/font_setup.h"
 #include "app/form2.h"
 #include "app/form_placement.h"
 #include "app/message_boxes.h"
 #include "app/option_controls.h"
+#include "app/settings_location.h"
 
 namespace kelvo {
 
@@ -58,7 +58,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() = default;
 
 void TForm1::InitializeFromSettings(const std::string& executablePath) {
-    IniFileName = ChangeFileExt(executablePath, ".ini");
+    IniFileName = LocateSettingsFile(executablePath);
     LoadFormPlacement(IniFileName, "desktop", *this);
     FitFormToScreen(*this);
     LoadOptions();
@@ -74,6 +74,7 @@ void TForm1::FileDrop1DropFiles(int /*X*/, int /*Y*/, const std::vector<std::str
 
 bool TForm1::FormCloseQuery() {
     try {
+        CreateSettingsFolder(IniFileName);
         SaveFormPlacement(IniFileName, "desktop", *this);
         return true;
     } catch (const std::exception& e) {
@@ -110,6 +111,7 @@ void TForm1::LoadOptions() {
 }
 
 void TForm1::SaveOptions() {
+    CreateSettingsFolder(IniFileName);
     TIniFile ini(IniFileName);
     kelvo::SaveOptions(ini, *Form2);
 }

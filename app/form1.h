@@ -38,8 +38,8 @@ public:
     TForm2* Form2 = nullptr;
     std::string IniFileName;
 
-    // The settings file beside the executable: placement, fitted onto the
-    // screen, then the options.
+    // The settings file (beside the executable, or the user's own for an
+    // installed copy): placement, fitted onto the screen, then the options.
     void InitializeFromSettings(const std::string& executablePath);
 
     void FileDrop1DropFiles(int X, int Y, const std::vector<std::string>& fnames);

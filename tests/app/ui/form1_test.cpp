@@ -26,6 +26,7 @@
 #include "tests/app/bmp_files.h"
 #include "tests/app/ui/modal_answer.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -60,6 +61,8 @@ protected:
     void WriteIni(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
 
     test::TempDir dir_;
+    // An installed copy's settings stay inside the test's folder.
+    test::ScopedEnv config_{"XDG_CONFIG_HOME", dir_.File("config").c_str()};
     std::string exe_;
     std::string ini_;
     TForm1 form1_;
@@ -204,7 +207,36 @@ TEST_F(Form1Test, QuitFromTheMenuSavesNoPlacement) {
     EXPECT_FALSE(fs::exists(ini_));
 }
 
+TEST_F(Form1Test, InstalledCopyKeepsItsSettingsInTheConfigurationFolder) {
+    // A folder the user cannot write, as /usr/bin: here one that does not exist.
+    const std::string installed = dir_.File("usr-bin/kelvo");
+    const std::string ini = dir_.File("config/kelvo/kelvo.ini");
+    form1_.InitializeFromSettings(installed);
+    EXPECT_EQ(form1_.IniFileName, ini);
+    EXPECT_FALSE(fs::exists(dir_.File("config")));  // reading creates nothing
+
+    test::AnswerNextModal([this](QWidget*) {
+        form2_.RadioGroupFilter->Item(3)->click();
+        form2_.BitBtn1->click();
+    });
+    form1_.O1Click();
+    form1_.show();
+    EXPECT_TRUE(form1_.close());
+    EXPECT_EQ(ReadText(ini),
+              "[option]\nFilter=3\nCompressLevel=2\nAdjustTimeStamp=1\nInterlaceType=0\n"
+              "[desktop]\nMaximized=0\nTop=114\nLeft=202\nWidth=561\nHeight=363\n");
+
+    TForm1 next;
+    TForm2 nextDialog(&next);
+    next.Form2 = &nextDialog;
+    next.InitializeFromSettings(installed);
+    EXPECT_EQ(Selected(*nextDialog.RadioGroupFilter), "Up");
+}
+
 TEST_F(Form1Test, CloseThatCannotSaveShowsTheErrorAndStaysOpen) {
+    // Neither the executable's folder nor the configuration folder can be written:
+    // a file stands where the configuration folder should be.
+    std::ofstream(dir_.File("config")) << "not a folder";
     form1_.InitializeFromSettings(dir_.File("missing/kelvo"));
     form1_.show();
     QString shown;
@@ -213,7 +245,7 @@ TEST_F(Form1Test, CloseThatCannotSaveShowsTheErrorAndStaysOpen) {
         static_cast<QMessageBox*>(modal)->defaultButton()->click();
     });
     EXPECT_FALSE(form1_.close());
-    EXPECT_EQ(shown.toStdString(), dir_.File("missing/kelvo.ini") + " に書き込めません");
+    EXPECT_EQ(shown.toStdString(), dir_.File("config/kelvo/kelvo.ini") + " に書き込めません");
     EXPECT_TRUE(form1_.isVisible());
 }
 
