@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <utility>
 
 #include "app/batch_driver.h"
 #include "app/file_drop.h"
@@ -70,6 +71,19 @@ void TForm1::FileDrop1DropFiles(int /*X*/, int /*Y*/, const std::vector<std::str
     } catch (const std::exception& e) {
         ShowError(Text(e.what()));
     }
+}
+
+void TForm1::DropFilesWhenShown(std::vector<std::string> fnames) {
+    filesWhenShown_ = std::move(fnames);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (filesWhenShown_.empty()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, fnames = std::exchange(filesWhenShown_, {})] { FileDrop1DropFiles(0, 0, fnames); },
+        Qt::QueuedConnection);
 }
 
 bool TForm1::FormCloseQuery() {

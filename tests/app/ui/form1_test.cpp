@@ -281,6 +281,47 @@ TEST_F(Form1Test, DropRunsABatchThroughTheMessageBoxes) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(Form1Test, FilesFromTheCommandLineRunOneBatchOnceTheWindowShows) {
+    form1_.InitializeFromSettings(exe_);
+    test::WriteBmpFile(dir_.File("a.bmp"), test::MakeTestPicture(4, 3, 1, false), false);
+    test::WriteBmpFile(dir_.File("写真 b.BMP"), test::MakeTestPicture(3, 4, 2, false), false);
+    form1_.DropFilesWhenShown(
+        {dir_.File("a.bmp"), dir_.File("notes.txt"), dir_.File("写真 b.BMP")});
+    QApplication::processEvents();
+    EXPECT_EQ(form1_.Memo1->toPlainText(), kFirstLine);  // not before the window shows
+
+    QStringList asked;
+    const auto answerYes = [&](QWidget* modal) {
+        auto* box = static_cast<QMessageBox*>(modal);
+        asked << box->text();
+        box->defaultButton()->click();
+    };
+    test::AnswerNextModal([&](QWidget* first) {
+        test::AnswerNextModal(answerYes);
+        answerYes(first);
+    });
+    form1_.show();
+    for (int round = 0; round < 1000 && !form1_.Memo1->toPlainText().contains("変換終了"); ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(asked,
+              (QStringList{"2個のBMPファイルが指定されました、続行しますか？",
+                           "同時に2枚ずつ画像を変換しますか？(マルチプロセッサ環境で推奨)"}));
+    const QStringList lines = form1_.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].toStdString(),
+              "変換開始#1/2 : " + dir_.File("a.bmp") + " -> " + dir_.File("a.png"));
+    EXPECT_EQ(lines[2].toStdString(),
+              "変換開始#2/2 : " + dir_.File("写真 b.BMP") + " -> " + dir_.File("写真 b.png"));
+    EXPECT_TRUE(lines[3].startsWith("変換終了しました 所要時間:"));
+    EXPECT_TRUE(fs::exists(dir_.File("a.png")) && fs::exists(dir_.File("写真 b.png")));
+
+    // Showing the window again runs nothing more.
+    form1_.hide();
+    form1_.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form1_.Memo1->toPlainText().split('\n').size(), 4);
+}
+
 TEST_F(Form1Test, CloseDuringABatchSavesThenAndTheLoopEndsAfterTheBatch) {
     form1_.InitializeFromSettings(exe_);
     form1_.show();
