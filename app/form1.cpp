@@ -15,6 +15,7 @@
 #include "app/message_boxes.h"
 #include "app/option_controls.h"
 #include "app/settings_location.h"
+#include "app/window_frame.h"
 
 namespace kelvo {
 
@@ -29,7 +30,7 @@ QString Text(const std::string& utf8) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Kelvo"));
     setFont(FormFont());
-    setGeometry(202, 114, 561, 363);
+    TWindowFrame::Of(*this).SetNormalFrame(QRect(202, 114, 561, 363));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);
