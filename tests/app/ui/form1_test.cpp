@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -320,6 +321,30 @@ TEST_F(Form1Test, FilesFromTheCommandLineRunOneBatchOnceTheWindowShows) {
     form1_.show();
     QApplication::processEvents();
     EXPECT_EQ(form1_.Memo1->toPlainText().split('\n').size(), 4);
+}
+
+TEST_F(Form1Test, DroppedFileWithAShiftJisNameConverts) {
+    form1_.InitializeFromSettings(exe_);
+    form1_.show();
+    // "テスト.bmp" as a Windows archive names it: bytes that are not UTF-8.
+    const std::string name = "\x83\x65\x83\x58\x83\x67";
+    test::WriteBmpFile(dir_.File(name + ".bmp"), test::MakeTestPicture(6, 4, 5, false), false);
+    QMimeData data;
+    data.setData(
+        "text/uri-list",
+        "file://" + QByteArray::fromStdString(dir_.File(name)).toPercentEncoding("/") + ".bmp\r\n");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form1_, &enter);
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form1_, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    for (int round = 0; round < 1000 && !form1_.Memo1->toPlainText().contains("変換終了"); ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(form1_.Memo1->toPlainText().contains("変換失敗"))
+        << form1_.Memo1->toPlainText().toStdString();
+    const auto chunks = test::ReadPngChunks(test::ReadWholeFile(dir_.File(name + ".png")));
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.front().type, "IHDR");
 }
 
 TEST_F(Form1Test, CloseDuringABatchSavesThenAndTheLoopEndsAfterTheBatch) {
