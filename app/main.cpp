@@ -4,15 +4,15 @@
 #include <QFile>
 
 #include "app/command_line_files.h"
-#include "app/font_setup.h"
 #include "app/form1.h"
 #include "app/form2.h"
+#include "app/japanese_ui.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The window's close ends the loop itself, after its close query.
     QApplication::setQuitOnLastWindowClosed(false);
-    kelvo::InstallFontSubstitutions();
+    kelvo::InstallJapaneseUi(application);
 
     kelvo::TForm1 form1;
     kelvo::TForm2 form2(&form1);
