@@ -36,13 +36,10 @@ QRect TWindowFrame::NormalFrame() {
 }
 
 void TWindowFrame::SetNormalFrame(const QRect& frame) {
-    TakeMargins();
-    if (framed_ && !Maximized()) {
-        pending_.reset();
-        form_.setGeometry(frame.marginsRemoved(margins_));
-        return;
-    }
     pending_ = frame;
+    appliedWith_.reset();
+    TakeMargins();
+    if (framed_ && !Maximized()) return Settle();
     if (Maximized()) {
         // The geometry of a maximized window not yet shown is its normal one.
         form_.setGeometry(frame.marginsRemoved(margins_));
@@ -54,21 +51,32 @@ void TWindowFrame::SetNormalFrame(const QRect& frame) {
     form_.resize(frame.size().shrunkBy(margins_));
 }
 
-void TWindowFrame::ApplyPending() {
+void TWindowFrame::Settle() {
     if (!pending_) return;
     TakeMargins();
     if (!framed_ || Maximized()) return;
-    const QRect frame = *std::exchange(pending_, std::nullopt);
-    form_.setGeometry(frame.marginsRemoved(margins_));
+    const QRect client = pending_->marginsRemoved(margins_);
+    if (appliedWith_ == margins_) {
+        // Decorations unchanged and the window elsewhere: the user has moved it
+        // since, which ends the settling.
+        if (form_.geometry() != client) pending_.reset();
+        return;
+    }
+    // The decorations are new (the window system may report those of the
+    // maximized state for a moment after a restore): place the window again.
+    appliedWith_ = margins_;
+    form_.setGeometry(client);
 }
 
 bool TWindowFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &form_ && event->type() == QEvent::Show) {
         if (QWindow* window = form_.windowHandle()) window->installEventFilter(this);
     } else if (watched == form_.windowHandle() && event->type() == QEvent::Expose) {
-        ApplyPending();
-    } else if (watched == &form_ && event->type() == QEvent::WindowStateChange) {
-        ApplyPending();
+        Settle();
+    } else if (watched == &form_ &&
+               (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Move ||
+                event->type() == QEvent::Resize)) {
+        Settle();
     }
     return false;
 }
