@@ -19,7 +19,7 @@ TEST(CommandLineFiles, RelativeNamesAreTakenFromTheFolder) {
         {"写真 b.BMP", "/home/u/pics/写真 b.BMP"},
         {"./sub/./c.bmp", "/home/u/pics/sub/c.bmp"},
         {"../d.bmp", "/home/u/pics/../d.bmp"},
-        {"/tmp//e.bmp", "/tmp/e.bmp"},
+        {"/data//e.bmp", "/data/e.bmp"},
         {"/abs/f.bmp", "/abs/f.bmp"},
         {".", "/home/u/pics"},
         {"\x83\x65\x83\x58\x83\x67.bmp", "/home/u/pics/\x83\x65\x83\x58\x83\x67.bmp"},
