@@ -1,7 +1,6 @@
 #include "app/file_drop.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -11,11 +10,20 @@ namespace kelvo {
 namespace {
 
 // Paths as the file system spells them; names from other places are no files.
+// The bytes come from the URL's percent-encoded path: a name that is not valid
+// UTF-8 (a Shift_JIS name from a Windows archive) keeps its escapes there, while
+// decoding it into a string would replace those bytes.
 std::vector<std::string> LocalPaths(const QMimeData* data) {
     std::vector<std::string> paths;
     if (!data || !data->hasUrls()) return paths;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        if (!url.isLocalFile()) continue;
+        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        // A file on another host, as QUrl::toLocalFile names it.
+        const QString host = url.host();
+        if (!host.isEmpty() && host != QStringLiteral("localhost"))
+            path.prepend("//" + host.toUtf8());
+        if (!path.isEmpty()) paths.push_back(path.toStdString());
     }
     return paths;
 }

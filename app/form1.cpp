@@ -5,15 +5,17 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <utility>
 
 #include "app/batch_driver.h"
 #include "app/file_drop.h"
-#include "app/file_names.h"
 #include "app/font_setup.h"
 #include "app/form2.h"
 #include "app/form_placement.h"
 #include "app/message_boxes.h"
 #include "app/option_controls.h"
+#include "app/settings_location.h"
+#include "app/window_frame.h"
 
 namespace kelvo {
 
@@ -28,7 +30,7 @@ QString Text(const std::string& utf8) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Kelvo"));
     setFont(FormFont());
-    setGeometry(202, 114, 561, 363);
+    TWindowFrame::Of(*this).SetNormalFrame(QRect(202, 114, 561, 363));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);
@@ -58,7 +60,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 TForm1::~TForm1() = default;
 
 void TForm1::InitializeFromSettings(const std::string& executablePath) {
-    IniFileName = ChangeFileExt(executablePath, ".ini");
+    IniFileName = LocateSettingsFile(executablePath);
     LoadFormPlacement(IniFileName, "desktop", *this);
     FitFormToScreen(*this);
     LoadOptions();
@@ -72,8 +74,22 @@ void TForm1::FileDrop1DropFiles(int /*X*/, int /*Y*/, const std::vector<std::str
     }
 }
 
+void TForm1::DropFilesWhenShown(std::vector<std::string> fnames) {
+    filesWhenShown_ = std::move(fnames);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (filesWhenShown_.empty()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, fnames = std::exchange(filesWhenShown_, {})] { FileDrop1DropFiles(0, 0, fnames); },
+        Qt::QueuedConnection);
+}
+
 bool TForm1::FormCloseQuery() {
     try {
+        CreateSettingsFolder(IniFileName);
         SaveFormPlacement(IniFileName, "desktop", *this);
         return true;
     } catch (const std::exception& e) {
@@ -110,6 +126,7 @@ void TForm1::LoadOptions() {
 }
 
 void TForm1::SaveOptions() {
+    CreateSettingsFolder(IniFileName);
     TIniFile ini(IniFileName);
     kelvo::SaveOptions(ini, *Form2);
 }

@@ -38,11 +38,14 @@ public:
     TForm2* Form2 = nullptr;
     std::string IniFileName;
 
-    // The settings file beside the executable: placement, fitted onto the
-    // screen, then the options.
+    // The settings file (beside the executable, or the user's own for an
+    // installed copy): placement, fitted onto the screen, then the options.
     void InitializeFromSettings(const std::string& executablePath);
 
     void FileDrop1DropFiles(int X, int Y, const std::vector<std::string>& fnames);
+    // Files named on the command line: one batch with them, as if dropped, from
+    // the event loop once the window has been shown.
+    void DropFilesWhenShown(std::vector<std::string> fnames);
     // Saves the placement; false (the window stays) when that fails.
     bool FormCloseQuery();
     // Ends the program without the close query, so the placement is not saved.
@@ -63,6 +66,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::vector<std::string> filesWhenShown_;
 };
 
 }  // namespace kelvo

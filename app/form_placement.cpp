@@ -4,15 +4,23 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "app/window_frame.h"
+
 namespace kelvo {
 
-TFormPlacement PlacementOf(const QWidget& form) {
+namespace {
+
+void SetNormalFrame(QWidget& form, const TFormPlacement& placement) {
+    TWindowFrame::Of(form).SetNormalFrame(
+        QRect(placement.Left, placement.Top, placement.Width, placement.Height));
+}
+
+}  // namespace
+
+TFormPlacement PlacementOf(QWidget& form) {
     const bool maximized = form.windowState() & Qt::WindowMaximized;
-    // A shown maximized window reports its restored frame apart.
-    const QRect normal = maximized && form.isVisible() && form.normalGeometry().isValid()
-                             ? form.normalGeometry()
-                             : form.geometry();
-    return {maximized, normal.top(), normal.left(), normal.width(), normal.height()};
+    const QRect frame = TWindowFrame::Of(form).NormalFrame();
+    return {maximized, frame.top(), frame.left(), frame.width(), frame.height()};
 }
 
 void SaveFormPlacement(const std::string& fileName, std::string_view section, QWidget& form) {
@@ -22,7 +30,7 @@ void SaveFormPlacement(const std::string& fileName, std::string_view section, QW
 
 void LoadFormPlacement(const std::string& fileName, std::string_view section, QWidget& form) {
     const TFormPlacement placement = ReadPlacement(TIniFile(fileName), section, PlacementOf(form));
-    form.setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+    SetNormalFrame(form, placement);
     if (placement.Maximized) form.setWindowState(form.windowState() | Qt::WindowMaximized);
 }
 
@@ -31,7 +39,7 @@ void FitFormToScreen(QWidget& form) {
     if (!screen) return;
     TFormPlacement placement = PlacementOf(form);
     FitToScreen(placement, screen->geometry().width(), screen->geometry().height());
-    form.setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+    SetNormalFrame(form, placement);
 }
 
 }  // namespace kelvo

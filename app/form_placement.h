@@ -1,8 +1,7 @@
 // Window placement memory for any form: saved to and loaded from a section of
 // the settings file, and fitted onto the primary screen. Positions and sizes
-// are those of the window without the window manager's frame, which on X11 is
-// not known before the window is first shown; saving and loading use the same
-// measure, so a window reopens exactly where it was.
+// are those of the window's frame, the window manager's decorations included
+// (TWindowFrame), so that the title bar of a fitted window lies on the screen.
 #pragma once
 
 #include <string>
@@ -14,8 +13,8 @@ class QWidget;
 
 namespace kelvo {
 
-// The form's normal (not maximized) geometry and whether it is maximized.
-TFormPlacement PlacementOf(const QWidget& form);
+// The form's normal (not maximized) frame and whether it is maximized.
+TFormPlacement PlacementOf(QWidget& form);
 
 // Raises EIniFileException when the file cannot be written.
 void SaveFormPlacement(const std::string& fileName, std::string_view section, QWidget& form);

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/item_index.h"
 
@@ -19,6 +20,14 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, QWidg
         layout->addWidget(button);
         buttons_.push_back(button);
     }
+    connect(group_, &QButtonGroup::buttonToggled, this, [this] { UpdateTabStop(); });
+    UpdateTabStop();
+}
+
+void TRadioGroup::UpdateTabStop() {
+    const int stop = std::max(ItemIndex(), 0);
+    for (int i = 0; i < ItemCount(); ++i)
+        Item(i)->setFocusPolicy(i == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 int TRadioGroup::ItemIndex() const {
@@ -35,6 +44,7 @@ void TRadioGroup::SetItemIndex(int value) {
     group_->setExclusive(false);
     for (QRadioButton* button : buttons_) button->setChecked(false);
     group_->setExclusive(true);
+    UpdateTabStop();
 }
 
 }  // namespace kelvo

@@ -1,5 +1,6 @@
 // TRadioGroup: a captioned group of radio buttons whose selection is an item
-// index, -1 when none is selected.
+// index, -1 when none is selected. The group is one stop of the Tab key, on its
+// selected item (the first when none is); the arrow keys move within it.
 #pragma once
 
 #include <QGroupBox>
@@ -24,6 +25,8 @@ public:
     QRadioButton* Item(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
 
 private:
+    void UpdateTabStop();
+
     QButtonGroup* group_;
     std::vector<QRadioButton*> buttons_;
 };

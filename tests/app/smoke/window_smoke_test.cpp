@@ -1,119 +1,22 @@
-// Starts the built program on a real X display (run under xvfb-run), finds its
-// window, checks that it shows, closes it through the window manager protocol
-// (WM_DELETE_WINDOW) and checks that the settings file beside the program then
-// holds the window's placement. The program is copied into a temporary folder
-// first, so its settings file lands there.
-#include <X11/Xatom.h>
+// Starts the built program on a real X display without a window manager (run
+// under xvfb-run): its window shows at its design size, closes through the
+// window manager protocol (WM_DELETE_WINDOW) and leaves its placement in the
+// settings file beside the program; started with files on its command line,
+// it converts them, names that are not UTF-8 included. The program is copied
+// into a temporary folder first, so its settings file lands there.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include "tests/app/bmp_files.h"
+#include "tests/app/smoke/x11_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// Generous: the machine may be busy with other builds.
-constexpr auto kPatience = 120s;
-
-int passes = 0;
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what.c_str());
-    ++(ok ? passes : failures);
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
-
-std::optional<long> CardinalProperty(Display* display, Window window, const char* name) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom atom = XInternAtom(display, name, False);
-    std::optional<long> value;
-    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && count == 1 && format == 32)
-        value = *reinterpret_cast<long*>(data);
-    if (data) XFree(data);
-    return value;
-}
-
-std::string Title(Display* display, Window window) {
-    XTextProperty text{};
-    std::string title;
-    if (XGetWMName(display, window, &text) && text.value) {
-        title.assign(reinterpret_cast<char*>(text.value), text.nitems);
-        XFree(text.value);
-    }
-    return title;
-}
-
-// The viewable top-level window of process `pid` titled "Kelvo".
-Window FindWindow(Display* display, pid_t pid) {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes{};
-        if (CardinalProperty(display, children[i], "_NET_WM_PID") == pid &&
-            Title(display, children[i]) == "Kelvo" &&
-            XGetWindowAttributes(display, children[i], &attributes) &&
-            attributes.map_state == IsViewable)
-            found = children[i];
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-bool SupportsDelete(Display* display, Window window, Atom deleteWindow) {
-    Atom* protocols = nullptr;
-    int count = 0;
-    bool supported = false;
-    if (XGetWMProtocols(display, window, &protocols, &count)) {
-        for (int i = 0; i < count; ++i) supported |= protocols[i] == deleteWindow;
-        XFree(protocols);
-    }
-    return supported;
-}
-
-void SendDelete(Display* display, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
+using namespace kelvo::xtest;
 
 }  // namespace
 
@@ -131,48 +34,51 @@ int main(int argc, char** argv) {
     std::string pattern = (fs::temp_directory_path() / "kelvo-smoke-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) return 2;
     const fs::path dir = pattern;
-    const fs::path program = dir / "kelvo";
+    const std::string program = (dir / "kelvo").string();
     fs::copy_file(argv[1], program);
-    const std::string programPath = program.string();
-    char* childArgv[] = {const_cast<char*>(programPath.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, programPath.c_str(), nullptr, nullptr, childArgv, environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", programPath.c_str());
-        return 2;
-    }
+    Checks checks;
 
-    Window window = 0;
-    Check(WaitUntil([&] { return (window = FindWindow(display, pid)) != 0; }),
-          "the window titled Kelvo shows");
-    int status = -1;
-    bool ended = false;
-    if (window) {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display, window, &attributes);
-        Check(attributes.width == 561 && attributes.height == 363,
-              "it is 561 x 363 (" + std::to_string(attributes.width) + " x " +
-                  std::to_string(attributes.height) + ")");
-        const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-        Check(SupportsDelete(display, window, deleteWindow), "it takes WM_DELETE_WINDOW");
-        SendDelete(display, window);
-        ended = WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-        Check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-              "the program ends with status 0 after the close");
+    {
+        Program kelvo(program, {}, dir.string());
+        Window window = 0;
+        checks.Check(kelvo.Started() && WaitUntil([&] {
+                         return (window = FindWindow(display, kelvo.Pid(), "Kelvo")) != 0;
+                     }),
+                     "the window titled Kelvo shows");
+        if (window) {
+            const Rect client = ClientRect(display, window);
+            checks.Check(client.width == 561 && client.height == 363,
+                         "it is 561 x 363 (" + client.Text() + ")");
+            checks.Check(SupportsDelete(display, window), "it takes WM_DELETE_WINDOW");
+            SendDelete(display, window);
+            checks.Check(kelvo.WaitForCleanExit(),
+                         "the program ends with status 0 after the close");
+        }
     }
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
+    const std::string ini = ReadText((dir / "kelvo.ini").string());
+    checks.Check(ini == "[desktop]\nMaximized=0\nTop=114\nLeft=202\nWidth=561\nHeight=363\n",
+                 "kelvo.ini holds the five desktop keys:\n" + ini);
 
-    std::ifstream ini(dir / "kelvo.ini");
-    std::stringstream text;
-    text << ini.rdbuf();
-    Check(text.str() == "[desktop]\nMaximized=0\nTop=114\nLeft=202\nWidth=561\nHeight=363\n",
-          "kelvo.ini holds the five desktop keys:\n" + text.str());
+    // "テスト.bmp" in Shift_JIS, as archives made on Windows name it, given
+    // relative to the program's current folder beside a file that is no bitmap.
+    const std::string shiftJis = "\x83\x65\x83\x58\x83\x67";
+    fs::create_directory(dir / "pictures");
+    kelvo::test::WriteBmpFile((dir / "pictures" / (shiftJis + ".bmp")).string(),
+                              kelvo::test::MakeTestPicture(7, 5, 3, false), false);
+    std::ofstream((dir / "pictures" / "notes.txt").string()) << "notes";
+    {
+        Program kelvo(program, {shiftJis + ".bmp", "notes.txt"}, (dir / "pictures").string());
+        const fs::path png = dir / "pictures" / (shiftJis + ".png");
+        checks.Check(kelvo.Started() && WaitUntil([&] { return fs::exists(png); }),
+                     "files on the command line are converted without a drop");
+        Window window = 0;
+        WaitUntil([&] { return (window = FindWindow(display, kelvo.Pid(), "Kelvo")) != 0; });
+        if (window) SendDelete(display, window);
+        checks.Check(window && kelvo.WaitForCleanExit(), "and the program closes as before");
+    }
 
     XCloseDisplay(display);
     std::error_code ignored;
     fs::remove_all(dir, ignored);
-    std::printf("%d passed, %d failed\n", passes, failures);
-    return failures == 0 ? 0 : 1;
+    return checks.Finish();
 }

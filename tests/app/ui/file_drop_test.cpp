@@ -74,6 +74,24 @@ TEST_F(FileDropTest, DeliversLocalPathsInDropOrderAfterTheDropReturned) {
               (std::vector<std::string>{"/data/z.bmp", "/data/画像 フォルダ", "/data/a.BMP"}));
 }
 
+TEST_F(FileDropTest, NamesKeepTheirBytesWhateverTheirEncoding) {
+    drop_->SetEnabled(true);
+    // As a file manager sends them: "テスト.bmp" in Shift_JIS and in UTF-8, a
+    // space, and a file on another host.
+    QMimeData data;
+    data.setData("text/uri-list",
+                 "file:///data/%83e%83X%83g.bmp\r\n"
+                 "file:///data/%E3%83%86%E3%82%B9%E3%83%88%20b.BMP\r\n"
+                 "file://localhost/data/c.bmp\r\n"
+                 "file://server/share/d.bmp\r\n");
+    EXPECT_TRUE(SendDrop(window_, data, QPoint(1, 1)));
+    QApplication::processEvents();
+    ASSERT_EQ(drops_.size(), 1u);
+    EXPECT_EQ(drops_[0].names,
+              (std::vector<std::string>{"/data/\x83\x65\x83\x58\x83\x67.bmp", "/data/テスト b.BMP",
+                                        "/data/c.bmp", "//server/share/d.bmp"}));
+}
+
 TEST_F(FileDropTest, EachDropIsItsOwnEvent) {
     drop_->SetEnabled(true);
     const auto first = Files({"/a/1.bmp"});

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +27,7 @@
 #include "tests/app/bmp_files.h"
 #include "tests/app/ui/modal_answer.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -60,6 +62,8 @@ protected:
     void WriteIni(const std::string& text) { std::ofstream(ini_, std::ios::binary) << text; }
 
     test::TempDir dir_;
+    // An installed copy's settings stay inside the test's folder.
+    test::ScopedEnv config_{"XDG_CONFIG_HOME", dir_.File("config").c_str()};
     std::string exe_;
     std::string ini_;
     TForm1 form1_;
@@ -204,7 +208,36 @@ TEST_F(Form1Test, QuitFromTheMenuSavesNoPlacement) {
     EXPECT_FALSE(fs::exists(ini_));
 }
 
+TEST_F(Form1Test, InstalledCopyKeepsItsSettingsInTheConfigurationFolder) {
+    // A folder the user cannot write, as /usr/bin: here one that does not exist.
+    const std::string installed = dir_.File("usr-bin/kelvo");
+    const std::string ini = dir_.File("config/kelvo/kelvo.ini");
+    form1_.InitializeFromSettings(installed);
+    EXPECT_EQ(form1_.IniFileName, ini);
+    EXPECT_FALSE(fs::exists(dir_.File("config")));  // reading creates nothing
+
+    test::AnswerNextModal([this](QWidget*) {
+        form2_.RadioGroupFilter->Item(3)->click();
+        form2_.BitBtn1->click();
+    });
+    form1_.O1Click();
+    form1_.show();
+    EXPECT_TRUE(form1_.close());
+    EXPECT_EQ(ReadText(ini),
+              "[option]\nFilter=3\nCompressLevel=2\nAdjustTimeStamp=1\nInterlaceType=0\n"
+              "[desktop]\nMaximized=0\nTop=114\nLeft=202\nWidth=561\nHeight=363\n");
+
+    TForm1 next;
+    TForm2 nextDialog(&next);
+    next.Form2 = &nextDialog;
+    next.InitializeFromSettings(installed);
+    EXPECT_EQ(Selected(*nextDialog.RadioGroupFilter), "Up");
+}
+
 TEST_F(Form1Test, CloseThatCannotSaveShowsTheErrorAndStaysOpen) {
+    // Neither the executable's folder nor the configuration folder can be written:
+    // a file stands where the configuration folder should be.
+    std::ofstream(dir_.File("config")) << "not a folder";
     form1_.InitializeFromSettings(dir_.File("missing/kelvo"));
     form1_.show();
     QString shown;
@@ -213,7 +246,7 @@ TEST_F(Form1Test, CloseThatCannotSaveShowsTheErrorAndStaysOpen) {
         static_cast<QMessageBox*>(modal)->defaultButton()->click();
     });
     EXPECT_FALSE(form1_.close());
-    EXPECT_EQ(shown.toStdString(), dir_.File("missing/kelvo.ini") + " に書き込めません");
+    EXPECT_EQ(shown.toStdString(), dir_.File("config/kelvo/kelvo.ini") + " に書き込めません");
     EXPECT_TRUE(form1_.isVisible());
 }
 
@@ -247,6 +280,71 @@ TEST_F(Form1Test, DropRunsABatchThroughTheMessageBoxes) {
               "変換開始#2/2 : " + dir_.File("2.BMP") + " -> " + dir_.File("2.png"));
     EXPECT_TRUE(lines[3].startsWith("変換終了しました 所要時間:")) << lines[3].toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Form1Test, FilesFromTheCommandLineRunOneBatchOnceTheWindowShows) {
+    form1_.InitializeFromSettings(exe_);
+    test::WriteBmpFile(dir_.File("a.bmp"), test::MakeTestPicture(4, 3, 1, false), false);
+    test::WriteBmpFile(dir_.File("写真 b.BMP"), test::MakeTestPicture(3, 4, 2, false), false);
+    form1_.DropFilesWhenShown(
+        {dir_.File("a.bmp"), dir_.File("notes.txt"), dir_.File("写真 b.BMP")});
+    QApplication::processEvents();
+    EXPECT_EQ(form1_.Memo1->toPlainText(), kFirstLine);  // not before the window shows
+
+    QStringList asked;
+    const auto answerYes = [&](QWidget* modal) {
+        auto* box = static_cast<QMessageBox*>(modal);
+        asked << box->text();
+        box->defaultButton()->click();
+    };
+    test::AnswerNextModal([&](QWidget* first) {
+        test::AnswerNextModal(answerYes);
+        answerYes(first);
+    });
+    form1_.show();
+    for (int round = 0; round < 1000 && !form1_.Memo1->toPlainText().contains("変換終了"); ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(asked,
+              (QStringList{"2個のBMPファイルが指定されました、続行しますか？",
+                           "同時に2枚ずつ画像を変換しますか？(マルチプロセッサ環境で推奨)"}));
+    const QStringList lines = form1_.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].toStdString(),
+              "変換開始#1/2 : " + dir_.File("a.bmp") + " -> " + dir_.File("a.png"));
+    EXPECT_EQ(lines[2].toStdString(),
+              "変換開始#2/2 : " + dir_.File("写真 b.BMP") + " -> " + dir_.File("写真 b.png"));
+    EXPECT_TRUE(lines[3].startsWith("変換終了しました 所要時間:"));
+    EXPECT_TRUE(fs::exists(dir_.File("a.png")) && fs::exists(dir_.File("写真 b.png")));
+
+    // Showing the window again runs nothing more.
+    form1_.hide();
+    form1_.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form1_.Memo1->toPlainText().split('\n').size(), 4);
+}
+
+TEST_F(Form1Test, DroppedFileWithAShiftJisNameConverts) {
+    form1_.InitializeFromSettings(exe_);
+    form1_.show();
+    // "テスト.bmp" as a Windows archive names it: bytes that are not UTF-8.
+    const std::string name = "\x83\x65\x83\x58\x83\x67";
+    test::WriteBmpFile(dir_.File(name + ".bmp"), test::MakeTestPicture(6, 4, 5, false), false);
+    QMimeData data;
+    data.setData(
+        "text/uri-list",
+        "file://" + QByteArray::fromStdString(dir_.File(name)).toPercentEncoding("/") + ".bmp\r\n");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form1_, &enter);
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form1_, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    for (int round = 0; round < 1000 && !form1_.Memo1->toPlainText().contains("変換終了"); ++round)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(form1_.Memo1->toPlainText().contains("変換失敗"))
+        << form1_.Memo1->toPlainText().toStdString();
+    const auto chunks = test::ReadPngChunks(test::ReadWholeFile(dir_.File(name + ".png")));
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.front().type, "IHDR");
 }
 
 TEST_F(Form1Test, CloseDuringABatchSavesThenAndTheLoopEndsAfterTheBatch) {

@@ -82,6 +82,37 @@ TEST(Form2, TabOrderRunsFilterCompressionCheckBoxOkCancelInterlace) {
     }
 }
 
+TEST(Form2, TabIntoARadioGroupLandsOnItsSelectedItem) {
+    TForm2 dialog;
+    dialog.RadioGroupFilter->SetItemIndex(2);
+    dialog.RadioGroupCompressLevel->SetItemIndex(1);
+    dialog.RadioGroupInterlace->SetItemIndex(-1);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.BitBtn1->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        const int key = modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab;
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(press(Qt::NoModifier), dialog.BitBtn2);
+    // A group without a selection takes the Tab on its first item.
+    EXPECT_EQ(press(Qt::NoModifier), dialog.RadioGroupInterlace->Item(0));
+    EXPECT_EQ(press(Qt::NoModifier), dialog.RadioGroupFilter->Item(2));
+    EXPECT_EQ(press(Qt::NoModifier), dialog.RadioGroupCompressLevel->Item(1));
+    EXPECT_EQ(press(Qt::NoModifier), dialog.CheckBoxAdjustTimeStamp);
+    EXPECT_EQ(press(Qt::ShiftModifier), dialog.RadioGroupCompressLevel->Item(1));
+
+    // The arrow keys move the selection, and the Tab stop with it.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &down);
+    EXPECT_EQ(dialog.RadioGroupCompressLevel->ItemIndex(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.RadioGroupCompressLevel->Item(2));
+    EXPECT_EQ(press(Qt::ShiftModifier), dialog.RadioGroupFilter->Item(2));
+    EXPECT_EQ(press(Qt::NoModifier), dialog.RadioGroupCompressLevel->Item(2));
+}
+
 TEST(Form2, OkAcceptsEscapeRejects) {
     TForm2 dialog;
     test::AnswerNextModal([&](QWidget*) { dialog.BitBtn1->click(); });

@@ -1,0 +1,23 @@
+// The files named on the program's command line (what "Open With" and a drop on
+// the launcher hand over), as full paths that a batch takes like dropped ones.
+// Names are byte strings, taken from argv unchanged, whatever their encoding.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo {
+
+// `path` when it is absolute, else taken from `folder`; "." parts and doubled
+// slashes are dropped, ".." parts kept (a symbolic link may lie before them).
+std::string AbsoluteFileName(std::string_view path, std::string_view folder);
+
+// argv[1] to argv[argc - 1], each made absolute from `folder`.
+std::vector<std::string> CommandLineFiles(int argc, const char* const* argv,
+                                          std::string_view folder);
+
+// The process's current folder; empty when it cannot be told.
+std::string CurrentFolder();
+
+}  // namespace kelvo
