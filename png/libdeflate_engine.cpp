@@ -104,9 +104,12 @@ std::int32_t TLibdeflateEngine::CompressPiece(bool final) {
         output_.resize(2 + bound + 5 + 4);
         std::size_t at = 0;
         if (headerDue_) {
-            // The header zlib writes at the default level.
-            output_[0] = 0x78;
-            output_[1] = 0x9C;
+            // The header zlib writes at the level of the same name.
+            const unsigned flags = level_ < 2 ? 0 : level_ < 6 ? 1 : level_ == 6 ? 2 : 3;
+            unsigned header = 0x7800 | flags << 6;
+            header += 31 - header % 31;
+            output_[0] = static_cast<std::uint8_t>(header >> 8);
+            output_[1] = static_cast<std::uint8_t>(header);
             at = 2;
             headerDue_ = false;
         }
