@@ -29,8 +29,11 @@ std::size_t CloseDeflatePiece(std::uint8_t* data, std::size_t size, std::size_t 
     // zlib's inflate stops at every block boundary under Z_BLOCK and tells how
     // many bits of the last byte it has not used: the only sound way to find
     // where a Huffman-coded block ends is to decode it.
+    // The inflated bytes themselves are not needed: they go round a small
+    // buffer, and inflate keeps the window it refers back into.
+    constexpr std::size_t kScratchBytes = 64 * 1024;
     try {
-        scratch.resize(inflatedSize + 1);
+        scratch.resize(kScratchBytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -40,10 +43,12 @@ std::size_t CloseDeflatePiece(std::uint8_t* data, std::size_t size, std::size_t 
     owner.open = true;
     z.next_in = data;
     z.avail_in = static_cast<uInt>(size);
-    z.next_out = scratch.data();
-    z.avail_out = static_cast<uInt>(scratch.size());
     std::uint64_t lastHeader = 0, end = 0;
     for (;;) {
+        if (z.avail_out == 0) {
+            z.next_out = scratch.data();
+            z.avail_out = static_cast<uInt>(scratch.size());
+        }
         const uInt before = z.avail_in;
         const uInt roomBefore = z.avail_out;
         const int status = inflate(&z, Z_BLOCK);
@@ -59,6 +64,7 @@ std::size_t CloseDeflatePiece(std::uint8_t* data, std::size_t size, std::size_t 
         }
         if (status == Z_BUF_ERROR && z.avail_in == before && z.avail_out == roomBefore)
             return 0;  // a piece cut short
+        if (z.total_out > inflatedSize) return 0;
     }
     if (z.total_out != inflatedSize) return 0;
 
@@ -158,8 +164,11 @@ std::int32_t TLibdeflateEngine::Deflate(TDeflateIo& io, TDeflateFlush flush) {
             }
             const std::size_t take = std::min(io.inLeft, pieceBytes_ - pending_.size());
             try {
-                if (pending_.capacity() < pieceBytes_)
-                    pending_.reserve(std::min(pieceBytes_, pending_.size() + io.inLeft));
+                // Grown by doubling up to the piece: rows arrive a few bytes at a time.
+                const std::size_t needed = pending_.size() + take;
+                if (pending_.capacity() < needed)
+                    pending_.reserve(
+                        std::min(pieceBytes_, std::max(needed, 2 * pending_.capacity())));
                 pending_.insert(pending_.end(), io.in, io.in + take);
             } catch (const std::bad_alloc&) {
                 return Z_MEM_ERROR;

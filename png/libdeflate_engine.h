@@ -36,7 +36,7 @@ private:
     std::vector<std::uint8_t> pending_;  // input of the piece being gathered
     std::vector<std::uint8_t> output_;   // the compressed piece being handed out
     std::size_t handedOut_ = 0;
-    std::vector<std::uint8_t> scratch_;  // where the piece is inflated to find its blocks
+    std::vector<std::uint8_t> scratch_;  // what the piece inflates to while its blocks are found
     bool started_ = false;
     bool wrapped_ = false;
     bool headerDue_ = false;
@@ -48,7 +48,8 @@ private:
 // to `inflatedSize` bytes) into one that continues: the final mark of its last
 // block cleared and an empty stored block appended at the exact bit where that
 // block ends, so that the piece ends on a byte boundary. data must have room
-// for 5 more bytes. Returns the new size, or 0 when data is no such stream.
+// for 5 more bytes. scratch is working room, kept between calls. Returns the
+// new size, or 0 when data is no such stream.
 std::size_t CloseDeflatePiece(std::uint8_t* data, std::size_t size, std::size_t inflatedSize,
                               std::vector<std::uint8_t>& scratch);
 
