@@ -38,7 +38,7 @@ tsan-test: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target kelvo_app_core_tests kelvo_platform_tests kelvo_png_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 		ctest --output-on-failure -j $(JOBS) \
-		-R '^(ConverterThread|BatchDriver|Thread|SegmentDeflater)[.]|^RowDeflater[.]Workers|^WriterOracle[.]ImageData'
+		-R '^(ConverterThread|BatchDriver|Thread|SegmentDeflater|RefusedEngine)[.]|^RowDeflater[.]Workers|^WriterOracle[.]ImageData'
 
 # Every libFuzzer target for FUZZ_SECONDS on its seed corpus.
 fuzz: deps

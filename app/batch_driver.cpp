@@ -1,5 +1,6 @@
 #include "app/batch_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -76,7 +77,10 @@ private:
         slot.fileNumber = static_cast<int>(j + 1);
         slot.worker = std::make_unique<TConverterThread>(
             source, dest, options_.Filter, options_.CompressLevel, options_.InterlaceType,
-            options_.AdjustTimeStamp);
+            options_.AdjustTimeStamp,
+            CompressThreadsPerFile(files_.size(), slots_.size(),
+                                   std::thread::hardware_concurrency()),
+            TConverterThread::TCheck{}, options_.CompressEngine);
     }
 
     // Waits for the slot's worker, logs its failure if it failed, and frees it.
@@ -107,6 +111,11 @@ private:
 };
 
 }  // namespace
+
+int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned processors) {
+    const std::size_t atOnce = std::max<std::size_t>(std::min(files, slots), 1);
+    return static_cast<int>(std::max<std::size_t>(processors / atOnce, 1));
+}
 
 std::string FormatSeconds(double seconds, std::string_view decimalSeparator) {
     const long long hundredths = std::llround(seconds * 100.0);

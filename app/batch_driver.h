@@ -19,6 +19,10 @@ namespace kelvo {
 void RunBatch(IBatchHost& host, const TConvertOptions& options,
               const std::vector<std::string>& fnames);
 
+// How many workers deflate each file's image data: the processors shared among
+// the files converted at once (at most one per slot), at least one.
+int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned processors);
+
 // "%.2f" with the given decimal separator.
 std::string FormatSeconds(double seconds, std::string_view decimalSeparator);
 

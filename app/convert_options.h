@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "png/deflate_choice.h"
+
 namespace kelvo {
 
 struct TConvertOptions {
@@ -11,6 +13,7 @@ struct TConvertOptions {
     std::int32_t CompressLevel = 9;  // zlib level: 1, -1 (zlib's default) or 9
     std::uint8_t InterlaceType = 0;  // 0 none, 1 Adam7
     bool AdjustTimeStamp = true;
+    TCompressEngine CompressEngine = TCompressEngine::Fast;
     friend bool operator==(const TConvertOptions&, const TConvertOptions&) = default;
 };
 

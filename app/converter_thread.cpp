@@ -12,7 +12,8 @@ namespace kelvo {
 TConverterThread::TConverterThread(std::string sourceFileName, std::string destFileName,
                                    std::uint8_t filter, std::int32_t compressLevel,
                                    std::uint8_t interlaceType, bool adjustTimeStamp,
-                                   int compressThreads, TCheck check)
+                                   int compressThreads, TCheck check,
+                                   TCompressEngine compressEngine)
     : SourceFileName_(std::move(sourceFileName)),
       DestFileName_(std::move(destFileName)),
       Filter(filter),
@@ -20,6 +21,7 @@ TConverterThread::TConverterThread(std::string sourceFileName, std::string destF
       InterlaceType(interlaceType),
       AdjustTimeStamp(adjustTimeStamp),
       CompressThreads(compressThreads),
+      CompressEngine(compressEngine),
       Check(std::move(check)) {
     Start();
 }
@@ -42,6 +44,7 @@ void TConverterThread::Execute() {
     image.CompressLevel = CompressLevel;
     image.InterlaceType = InterlaceType;
     image.CompressThreads = CompressThreads;
+    image.CompressEngine = CompressEngine;
 
     {
         TFileStream source(SourceFileName_, fmOpenRead | fmShareDenyWrite);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/thread.h"
+#include "png/deflate_choice.h"
 
 namespace kelvo {
 
@@ -20,10 +21,11 @@ public:
     using TCheck = std::function<void(const TBitmap& picture, const TBitmap& alphaMask)>;
 
     // Starts converting at once; compressThreads above 1 deflates the image
-    // data on that many workers.
+    // data on that many workers, with the engines compressEngine picks.
     TConverterThread(std::string sourceFileName, std::string destFileName, std::uint8_t filter,
                      std::int32_t compressLevel, std::uint8_t interlaceType, bool adjustTimeStamp,
-                     int compressThreads = 1, TCheck check = {});
+                     int compressThreads = 1, TCheck check = {},
+                     TCompressEngine compressEngine = TCompressEngine::Fast);
     ~TConverterThread() override;
 
     const std::string& SourceFileName() const { return SourceFileName_; }
@@ -45,6 +47,7 @@ private:
     const std::uint8_t InterlaceType;
     const bool AdjustTimeStamp;
     const int CompressThreads;
+    const TCompressEngine CompressEngine;
     const TCheck Check;
 };
 

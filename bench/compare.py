@@ -32,6 +32,11 @@ PEERS = ("ImageMagick", "netpbm", "optipng", "libpng")
 RUNS_PER_REPETITION = {"small.bmp": 9, "page-1bit.bmp": 3, "screen.bmp": 3}
 # netpbm's bmptopnm drops the alpha channel: not the same job on these files.
 LOSES_ALPHA = {("netpbm", "photo-alpha32.bmp")}
+# ImageMagick and netpbm write the screenshot, which has few colours, as a
+# palette PNG: another kind of file, left out of "smallest peer".
+REDUCES_COLOURS = {("ImageMagick", "screen.bmp"), ("netpbm", "screen.bmp")}
+# The files the engine targets (processor time and size) are about.
+ENGINE_TARGET_FILES = ("photo-path.bmp", "photo-1080.bmp", "screen.bmp")
 BATCH_LEVEL = 6
 DEFAULT_LEVEL = 9
 
@@ -68,8 +73,10 @@ class Tools:
         a = self.args
         if tool.startswith("kelvo"):  # as a user runs it: one job per processor
             argv = [a.kelvo, "--level=" + LEVEL_NAMES[level], "-q", source]
-            if tool == "kelvo -j1":  # one processor, like the peers
+            if tool in ("kelvo -j1", "kelvo zlib -j1"):  # one processor, like the peers
                 argv.insert(1, "-j1")
+            if tool == "kelvo zlib -j1":  # zlib's own single stream: what the engines gain
+                argv.insert(1, "--engine=zlib")
             if tool == "kelvo --verify":
                 argv.insert(1, "--verify")
             return argv, source[:-4] + ".png"
@@ -136,7 +143,7 @@ def main():
     corpus = args.corpus
     out_dir = tempfile.mkdtemp(prefix="kelvo-compare-")
     tools = Tools(args, out_dir)
-    single = ("kelvo", "kelvo -j1") + PEERS
+    single = ("kelvo", "kelvo -j1", "kelvo zlib -j1") + PEERS
 
     # Warm the page cache and the programs' libraries once.
     for tool in single:
@@ -187,9 +194,10 @@ def main():
 
     print("### Time\n")
     print("| file | level | kelvo ms | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng | ÷ fastest peer "
-          "| kelvo -j1 ÷ fastest peer | kelvo CPU time ÷ least peer's |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
-    vs_fastest, vs_fastest_one, vs_magick_light, misses = [], [], [], []
+          "| kelvo -j1 ÷ fastest peer | kelvo CPU time ÷ least peer's "
+          "| kelvo -j1 CPU time ÷ least peer's |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    vs_fastest, vs_fastest_one, vs_magick_light, misses, cpu_one = [], [], [], [], []
     for file, what in KINDS:
         for level in LEVELS:
             k = med[("kelvo", file, level)]
@@ -210,9 +218,11 @@ def main():
             if light and peers["ImageMagick"]:
                 vs_magick_light.append((file, level, k[0] / peers["ImageMagick"][0]))
             least_cpu = min((v[3] for v in peers.values() if v), default=None)
+            if least_cpu and file in ENGINE_TARGET_FILES:
+                cpu_one.append((file, level, one[3] / least_cpu))
             print(f"| {file} | {level} | {k[0] * 1000:.0f} | " + " | ".join(cells) +
                   f" | {ratio(k[0], fastest)} | {ratio(one[0], fastest)} | "
-                  f"{ratio(k[3], least_cpu)} |")
+                  f"{ratio(k[3], least_cpu)} | {ratio(one[3], least_cpu)} |")
     print(f"\nGeometric mean of kelvo ÷ fastest peer: {geomean(vs_fastest):.2f}; "
           f"with -j1 (one processor): {geomean(vs_fastest_one):.2f}\n")
 
@@ -225,14 +235,39 @@ def main():
         print(f"| {file} | {k[1] / 2**20:.1f} | " + " | ".join(cells) + " |")
 
     print("\n### Output size\n")
-    print("| file | level | kelvo KiB | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng |")
-    print("|---|---|---|---|---|---|---|")
+    print("| file | level | kelvo KiB | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng "
+          "| ÷ smallest peer of its kind | kelvo -j1 ÷ that peer | ÷ kelvo --engine=zlib |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    size_misses = []
     for file, _ in KINDS:
         for level in LEVELS:
             k = med[("kelvo", file, level)]
+            one = med[("kelvo -j1", file, level)]
+            zlib = med[("kelvo zlib -j1", file, level)]
             cells = [ratio(k[2], med[(p, file, level)][2] if med[(p, file, level)] else None)
                      for p in PEERS]
-            print(f"| {file} | {level} | {k[2] / 1024:.0f} | " + " | ".join(cells) + " |")
+            smallest = min((med[(p, file, level)][2] for p in PEERS
+                            if med[(p, file, level)] and (p, file) not in LOSES_ALPHA
+                            and (p, file) not in REDUCES_COLOURS),
+                           default=None)
+            if smallest and file in ENGINE_TARGET_FILES:
+                limit = 1.10 if level == 1 else 1.02
+                worst = max(k[2], one[2]) / smallest
+                if worst > limit:
+                    size_misses.append(f"{file} level {level}: {worst:.3f}×")
+            print(f"| {file} | {level} | {k[2] / 1024:.0f} | " + " | ".join(cells) +
+                  f" | {ratio(k[2], smallest)} | {ratio(one[2], smallest)} "
+                  f"| {ratio(k[2], zlib[2] if zlib else None)} |")
+
+    print("\n### The engines against zlib's single stream (kelvo-convert -j1 both)\n")
+    print("| file | level | CPU time ÷ --engine=zlib | size ÷ --engine=zlib |")
+    print("|---|---|---|---|")
+    for file, _ in KINDS:
+        for level in LEVELS:
+            one = med[("kelvo -j1", file, level)]
+            zlib = med[("kelvo zlib -j1", file, level)]
+            if one and zlib:
+                print(f"| {file} | {level} | {ratio(one[3], zlib[3])} | {ratio(one[2], zlib[2])} |")
 
     print(f"\n### Batch of {len(batch)} files of 800×600, level {BATCH_LEVEL}\n")
     bmed = {key: median(v) for key, v in batch_samples.items()}
@@ -246,14 +281,16 @@ def main():
     fastest_seq = min(v[0] for name, v in bmed.items() if v and name in PEERS)
 
     print(f"\n### --verify at the default level ({DEFAULT_LEVEL})\n")
-    print("| file | kelvo ms | with --verify ms | added |")
-    print("|---|---|---|---|")
+    print("| file | kelvo ms | with --verify ms | added | CPU time added |")
+    print("|---|---|---|---|---|")
     verify_added = []
     for file, _ in KINDS:
-        k = med[("kelvo", file, DEFAULT_LEVEL)][0]
-        v = med[("kelvo --verify", file, DEFAULT_LEVEL)][0]
-        verify_added.append(v / k - 1)
-        print(f"| {file} | {k * 1000:.0f} | {v * 1000:.0f} | {100 * (v / k - 1):+.0f}% |")
+        k, kc = med[("kelvo", file, DEFAULT_LEVEL)][0], med[("kelvo", file, DEFAULT_LEVEL)][3]
+        v, vc = (med[("kelvo --verify", file, DEFAULT_LEVEL)][0],
+                 med[("kelvo --verify", file, DEFAULT_LEVEL)][3])
+        verify_added.append(vc / kc - 1)
+        print(f"| {file} | {k * 1000:.0f} | {v * 1000:.0f} | {100 * (v / k - 1):+.0f}% "
+              f"| {100 * (vc / kc - 1):+.0f}% |")
 
     print("\n### Targets\n")
     pixel_bytes = 2560 * 1600 * 3
@@ -272,8 +309,16 @@ def main():
         ("peak memory for one large file at most pixel bytes + 16 MiB",
          peak <= pixel_bytes + 16 * 2**20,
          f"{peak / 2**20:.1f} MiB against {(pixel_bytes + 16 * 2**20) / 2**20:.1f} MiB"),
-        ("--verify adds at most 25% at the default level", max(verify_added) <= 0.25,
+        ("--verify adds at most 10% processor time at the default level",
+         max(verify_added) <= 0.10,
          f"worst {100 * max(verify_added):+.0f}%"),
+        ("-j1 CPU time at most 0.5× the least peer's on photographs and the screenshot",
+         all(r <= 0.5 for _, _, r in cpu_one),
+         "; ".join(f"{f} {lv}: {r:.2f}" for f, lv, r in cpu_one if r > 0.5) or
+         f"worst {max(r for _, _, r in cpu_one):.2f}"),
+        ("output at most 1.02× the smallest peer at levels 6 and 9, 1.10× at 1 "
+         "(photographs and the screenshot)", not size_misses,
+         "; ".join(size_misses) or "all within"),
     ]
     print("| target | met | measured |")
     print("|---|---|---|")

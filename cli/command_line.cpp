@@ -16,6 +16,8 @@ constexpr Choice kFilters[] = {{"just", 0}, {"none", 1}, {"sub", 2},
                                {"up", 3},   {"avg", 4},  {"paeth", 5}};
 constexpr Choice kLevels[] = {{"speed", 1}, {"standard", -1}, {"best", 9}};
 constexpr Choice kInterlaces[] = {{"none", 0}, {"adam7", 1}};
+constexpr Choice kEngines[] = {{"fast", static_cast<int>(TCompressEngine::Fast)},
+                               {"zlib", static_cast<int>(TCompressEngine::Zlib)}};
 constexpr std::string_view kJobsAllowed = "1 以上の整数";
 constexpr int kMaxJobs = 1024;
 
@@ -90,6 +92,9 @@ private:
         } else if (name == "--interlace") {
             line_.Options.InterlaceType =
                 static_cast<std::uint8_t>(Pick(name, value(Allowed(kInterlaces)), kInterlaces));
+        } else if (name == "--engine") {
+            line_.Options.CompressEngine =
+                static_cast<TCompressEngine>(Pick(name, value(Allowed(kEngines)), kEngines));
         } else if (name == "--jobs") {
             line_.Jobs = ParseJobs(name, value(kJobsAllowed));
         } else if (name == "--timestamp") {

@@ -125,7 +125,10 @@ private:
             }
             slot.converter = std::make_unique<TConverterThread>(
                 slot.source, slot.dest, o.Filter, o.CompressLevel, o.InterlaceType,
-                o.AdjustTimeStamp, compressThreads_, std::move(verify));
+                o.AdjustTimeStamp,
+                // The zlib engine writes the single stream, whatever the spare processors.
+                o.CompressEngine == TCompressEngine::Zlib ? 1 : compressThreads_, std::move(verify),
+                o.CompressEngine);
         } catch (const std::exception& e) {
             Fail(slot, e.what());
         }

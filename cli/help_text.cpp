@@ -10,6 +10,8 @@ PNGファイルに変換します。既存のPNGファイルは確認せずに�
   --filter=just|none|sub|up|avg|paeth  行フィルタ（既定: just = 行ごとに最適なものを選ぶ）
   --level=speed|standard|best          圧縮レベル: zlib のレベル 1、zlib の既定、9（既定: best）
   --interlace=none|adam7               インターレース（既定: none）
+  --engine=fast|zlib                   圧縮の実装: fast = レベルごとに最速のもの、zlib = zlib
+                                       だけで書く1本のストリーム（既定: fast）
   --timestamp | --no-timestamp         PNGファイルの更新日時をBMPファイルに合わせる（既定: 合わせる）
   -r, --recursive                      フォルダの中の .bmp ファイルを下の階層まですべて変換する
   -j N, --jobs=N                       同時に変換するファイルの数（既定: プロセッサの数）。

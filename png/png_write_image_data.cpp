@@ -102,7 +102,8 @@ void TRODOVOWriteStream::WriteImageData() {
     // A failed start fails the first row.
     const TWorkerShare share =
         ShareOfWorkers(CompressThreads, height * (RawRowBytes(width, pixelBits) + 1), level);
-    RowDeflaterInit(Compressor, level, IDATSize_, share.threads, share.segmentBytes);
+    RowDeflaterInit(Compressor, level, IDATSize_, share.threads, share.segmentBytes,
+                    CompressEngine);
     Compressor.FilterMode = Filter;
 
     Interlacing = InterlaceType == 1;

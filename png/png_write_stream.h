@@ -34,6 +34,8 @@ public:
     std::int32_t Filter = 1;           // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
     std::int32_t InterlaceType = 0;    // 0 none, 1 Adam7
     std::int32_t CompressThreads = 1;  // above 1: the image data deflated on that many workers
+    // Zlib: the single stream zlib writes at the level; Fast: the fastest engine for it.
+    TCompressEngine CompressEngine = TCompressEngine::Zlib;
     bool Grayscale = false;
     TColor BackgroundColor = -1;   // -1: no bKGD
     TColor TransparentColor = -1;  // -1: no tRNS

@@ -72,6 +72,7 @@ void TRODOVO::SaveToStream(TStream& stream) {
     writer.SetIDATSize(IDATSize);
     writer.InterlaceType = InterlaceType;
     writer.CompressThreads = CompressThreads;
+    writer.CompressEngine = CompressEngine;
     CopyAncillary(*this, writer);
     writer.UseCurrentTime = UseCurrentTime;
     writer.ModifiedTime = &ModifiedTime;
@@ -159,6 +160,7 @@ void TRODOVO::Assign(const TGraphic* source) {
         IDATSize = other->IDATSize;
         InterlaceType = other->InterlaceType;
         CompressThreads = other->CompressThreads;
+        CompressEngine = other->CompressEngine;
         Grayscale = other->Grayscale;
         Comment = other->Comment;
         BackgroundColor = other->BackgroundColor;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bitmap/bitmap.h"
+#include "png/deflate_choice.h"
 #include "png/png_types.h"
 
 namespace kelvo {
@@ -27,6 +28,8 @@ public:
     std::uint8_t Filter = 1;           // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Average, 5 Paeth
     std::uint8_t InterlaceType = 0;    // 0 none, 1 Adam7
     std::int32_t CompressThreads = 1;  // above 1: the image data deflated on that many workers
+    // Zlib: the single stream zlib writes at the level; Fast: the fastest engine for it.
+    TCompressEngine CompressEngine = TCompressEngine::Zlib;
     bool Grayscale = false;
 
     // Borrowed images that stand in for the owned ones while set.

@@ -17,14 +17,6 @@ constexpr std::int32_t kBlockSizeLimit = 0x40000;
 
 enum : Byte { kNone = 0, kSub = 1, kUp = 2, kAverage = 3, kPaeth = 4 };
 
-voidpf ZAlloc(voidpf, uInt items, uInt size) {
-    return std::malloc(std::size_t{items} * std::size_t{size});
-}
-
-void ZFree(voidpf, voidpf address) {
-    std::free(address);
-}
-
 void RewindOutput(TRowDeflater& ctx) {
     ctx.ZStream.next_out = ctx.OutBuffer;
     ctx.ZStream.avail_out = static_cast<uInt>(ctx.OutSize);
@@ -148,27 +140,29 @@ TRowDeflater::~TRowDeflater() {
 }
 
 std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size, int threads,
-                             std::size_t segmentBytes) {
+                             std::size_t segmentBytes, TCompressEngine engine) {
     if (size <= 0 || size >= kBlockSizeLimit) size = kDefaultBlockSize;
     RowDeflaterFree(ctx);
     ctx.OutBuffer = static_cast<Byte*>(std::malloc(static_cast<std::size_t>(size)));
     if (ctx.OutBuffer == nullptr) return -1;
     ctx.OutSize = size;
     RewindOutput(ctx);
-    ctx.ZStream.zalloc = ZAlloc;
-    ctx.ZStream.zfree = ZFree;
-    ctx.ZStream.opaque = Z_NULL;
+    if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION) return -1;
+    const TDeflateChoice choice = ChooseDeflate(engine, level);
     if (threads > 1) {
-        // Each worker keeps a zlib state of its own; ZStream only marks the
-        // place in OutBuffer, and zlib's calls on it fail harmlessly.
-        if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION) return -1;
         ctx.Segments = std::make_unique<TSegmentDeflater>(
             level, threads,
             [&ctx](const Byte* data, std::size_t count) { return EmitBytes(ctx, data, count); },
-            segmentBytes > 0 ? segmentBytes : TSegmentDeflater::kDefaultSegmentBytes);
+            segmentBytes > 0 ? segmentBytes : TSegmentDeflater::kDefaultSegmentBytes, choice);
         return 0;
     }
-    return deflateInit(&ctx.ZStream, level) == Z_OK ? 0 : -1;
+    ctx.Engine = MakeDeflateEngine(choice);
+    if (!ctx.Engine || ctx.Engine->Start(true, nullptr, 0) != 0) {
+        ctx.Engine.reset();
+        return -1;
+    }
+    ctx.EngineStarted = true;
+    return 0;
 }
 
 std::int32_t RowDeflaterWriteRow(TRowDeflater& ctx) {
@@ -176,24 +170,42 @@ std::int32_t RowDeflaterWriteRow(TRowDeflater& ctx) {
     return RowDeflaterFeed(ctx, ctx.OutRow, ctx.RowSize);
 }
 
-std::int32_t RowDeflaterFeed(TRowDeflater& ctx, const std::uint8_t* data, std::int32_t count) {
-    if (count < 0) return Z_STREAM_ERROR;
-    if (ctx.Segments) return ctx.Segments->Write(data, static_cast<std::size_t>(count));
+namespace {
+
+// Runs the engine until it has taken everything (and flushed as asked),
+// handing over every full block.
+std::int32_t DriveEngine(TRowDeflater& ctx, const Byte* data, std::size_t count,
+                         TDeflateFlush flush) {
+    if (!ctx.Engine) return Z_STREAM_ERROR;
+    if (!ctx.EngineStarted) {
+        if (ctx.Engine->Start(true, nullptr, 0) != 0) return Z_STREAM_ERROR;
+        ctx.EngineStarted = true;
+    }
     z_stream& z = ctx.ZStream;
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = static_cast<uInt>(count);
-    int status = Z_OK;
-    while (z.avail_in > 0) {
-        status = deflate(&z, Z_NO_FLUSH);
+    TDeflateIo io{data, count, z.next_out, z.avail_out};
+    for (;;) {
+        const std::int32_t status = ctx.Engine->Deflate(io, flush);
+        z.next_out = io.out;
+        z.avail_out = static_cast<uInt>(io.outLeft);
         if (status < 0) return status;
-        // A full block leaves at once, so deflate always has room to write.
+        // A full block leaves at once, so the engine always has room to write.
         if (z.avail_out == 0) {
             const std::int32_t verdict = EmitBlock(ctx);
             if (verdict != 0) return verdict;
             RewindOutput(ctx);
+            io.out = z.next_out;
+            io.outLeft = z.avail_out;
         }
+        if (status == TDeflateEngine::kDone) return Z_OK;
     }
-    return status;
+}
+
+}  // namespace
+
+std::int32_t RowDeflaterFeed(TRowDeflater& ctx, const std::uint8_t* data, std::int32_t count) {
+    if (count < 0) return Z_STREAM_ERROR;
+    if (ctx.Segments) return ctx.Segments->Write(data, static_cast<std::size_t>(count));
+    return DriveEngine(ctx, data, static_cast<std::size_t>(count), TDeflateFlush::None);
 }
 
 std::int32_t RowDeflaterFinish(TRowDeflater& ctx) {
@@ -204,34 +216,29 @@ std::int32_t RowDeflaterFinish(TRowDeflater& ctx) {
         if (verdict < 0) return -1;
         if (verdict != 0) return verdict;
     } else {
-        for (;;) {
-            const int status = deflate(&z, Z_FINISH);
-            if (status < 0) return -1;
-            if (status == Z_STREAM_END) break;
-            if (z.avail_out == 0) {
-                verdict = EmitBlock(ctx);
-                if (verdict != 0) return verdict;
-                RewindOutput(ctx);
-            }
-        }
+        verdict = DriveEngine(ctx, nullptr, 0, TDeflateFlush::Finish);
+        // The next image starts a stream of its own, whatever became of this one.
+        ctx.EngineStarted = false;
+        if (verdict < 0) return -1;
+        if (verdict != 0) return verdict;
     }
     if (z.avail_out < static_cast<uInt>(ctx.OutSize)) {
         verdict = EmitBlock(ctx);
         // The next image starts on an empty block, never behind the bytes just handed over.
         if (verdict == 0) RewindOutput(ctx);
     }
-    deflateReset(&z);
     return verdict;
 }
 
 void RowDeflaterFree(TRowDeflater& ctx) noexcept {
     ctx.Segments.reset();
+    ctx.Engine.reset();
+    ctx.EngineStarted = false;
     std::free(ctx.OutBuffer);
     ctx.OutBuffer = nullptr;
     ctx.OutSize = 0;
     ctx.ZStream.next_out = Z_NULL;
     ctx.ZStream.avail_out = 0;
-    deflateEnd(&ctx.ZStream);
 }
 
 void SelectRowFilter(TRowDeflater& ctx) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "png/deflate_choice.h"
+
 namespace kelvo {
 
 class TSegmentDeflater;
@@ -17,10 +19,10 @@ struct TRowDeflater;
 // 0 continues, anything else ends the current feed or finish with that value.
 using TRowOutputEvent = std::int32_t (*)(TRowDeflater& ctx);
 
-// The record the writer embeds: it owns OutBuffer and the zlib state, the owner
-// owns the row buffers and the histogram. Released by RowDeflaterFree or, on any
-// other way out, by the destructor. Neither copied nor moved: zlib's state
-// points back at ZStream.
+// The record the writer embeds: it owns OutBuffer and the deflate engine, the
+// owner owns the row buffers and the histogram. Released by RowDeflaterFree or,
+// on any other way out, by the destructor. ZStream only keeps the place in
+// OutBuffer. Neither copied nor moved: the segment workers point back at it.
 struct TRowDeflater {
     void* Owner = nullptr;
     z_stream ZStream{};
@@ -36,8 +38,10 @@ struct TRowDeflater {
     std::uint8_t* OutRow = nullptr;
     std::uint8_t* TrialRow = nullptr;
     std::int32_t* Histogram = nullptr;  // 256 counters
-    // Set when the stream is compressed on worker threads; ZStream then only
-    // keeps the place in OutBuffer.
+    // One of the two is set: the engine writing the whole stream on this
+    // thread, or the segments compressed on worker threads.
+    std::unique_ptr<TDeflateEngine> Engine;
+    bool EngineStarted = false;
     std::unique_ptr<TSegmentDeflater> Segments;
 
     TRowDeflater();
@@ -47,12 +51,15 @@ struct TRowDeflater {
 };
 
 // Blocks of 32768 bytes unless 0 < size < 262144. Returns 0, or -1 when the
-// block or the deflate stream could not be had (later rows then fail). With
+// block or the deflate stream could not be had (later rows then fail). The
+// engine writes at the level (-1 to 9) with the library that `engine` picks;
+// TCompressEngine::Zlib is the stream a plain zlib deflate writes. With
 // threads > 1 the stream is compressed in segments of segmentBytes (0: the
 // default) on that many workers: the same filtered bytes, a slightly different
 // and slightly longer zlib stream.
 std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t size,
-                             int threads = 1, std::size_t segmentBytes = 0);
+                             int threads = 1, std::size_t segmentBytes = 0,
+                             TCompressEngine engine = TCompressEngine::Zlib);
 
 // Filters CurRow into OutRow and deflates it. Returns >= 0, a negative zlib
 // status, or the non-zero value OnOutput returned.
@@ -62,10 +69,10 @@ std::int32_t RowDeflaterWriteRow(TRowDeflater& ctx);
 std::int32_t RowDeflaterFeed(TRowDeflater& ctx, const std::uint8_t* data, std::int32_t count);
 
 // Ends the stream, hands over the last block and resets the stream for reuse.
-// Returns -1 on a zlib failure, otherwise the last value OnOutput returned.
+// Returns -1 on an engine failure, otherwise the last value OnOutput returned.
 std::int32_t RowDeflaterFinish(TRowDeflater& ctx);
 
-// Releases the block and the zlib state; harmless when nothing is held.
+// Releases the block and the engine; harmless when nothing is held.
 void RowDeflaterFree(TRowDeflater& ctx) noexcept;
 
 // Leaves the filtered row for CurRow, filter-type byte first, in OutRow.

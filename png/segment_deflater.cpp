@@ -35,44 +35,36 @@ struct TSegmentDeflater::Segment {
     int status = Z_OK;
     bool done = false;  // guarded by the owner's mutex
 
-    void Compress(std::int32_t level) noexcept;
+    void Compress(TDeflateEngine* engine) noexcept;
 };
 
-void TSegmentDeflater::Segment::Compress(std::int32_t level) noexcept {
+void TSegmentDeflater::Segment::Compress(TDeflateEngine* engine) noexcept {
     inputSize = input.size();
     adler = adler32_z(adler32_z(0, Z_NULL, 0), input.data(), input.size());
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (engine == nullptr) {
         status = Z_MEM_ERROR;
         return;
     }
-    struct End {
-        z_stream& z;
-        ~End() { deflateEnd(&z); }
-    } end{z};
+    if (engine->Start(false, dictionary.data(), dictionary.size()) != 0) {
+        status = Z_MEM_ERROR;
+        return;
+    }
     try {
-        if (!dictionary.empty() &&
-            deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size())) !=
-                Z_OK) {
-            status = Z_STREAM_ERROR;
-            return;
-        }
-        // The bound leaves room for the closing empty block of a flush as well.
-        output.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 16);
-        z.next_in = input.data();
-        z.avail_in = static_cast<uInt>(input.size());
-        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        // Room for a little expansion and the closing empty block; grown when short.
+        output.resize(input.size() + input.size() / 8 + 64);
+        TDeflateIo io{input.data(), input.size(), nullptr, 0};
+        const TDeflateFlush flush = last ? TDeflateFlush::Finish : TDeflateFlush::Sync;
         std::size_t produced = 0;
         for (;;) {
-            z.next_out = output.data() + produced;
-            z.avail_out = static_cast<uInt>(output.size() - produced);
-            const int result = deflate(&z, flush);
-            produced = output.size() - z.avail_out;
-            if (result < 0 && result != Z_BUF_ERROR) {
+            io.out = output.data() + produced;
+            io.outLeft = output.size() - produced;
+            const std::int32_t result = engine->Deflate(io, flush);
+            produced = output.size() - io.outLeft;
+            if (result < 0) {
                 status = result;
                 return;
             }
-            if (last ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0) break;
+            if (result == TDeflateEngine::kDone) break;
             output.resize(output.size() * 2);
         }
         output.resize(produced);
@@ -85,8 +77,9 @@ void TSegmentDeflater::Segment::Compress(std::int32_t level) noexcept {
 }
 
 TSegmentDeflater::TSegmentDeflater(std::int32_t level, int threads, Sink sink,
-                                   std::size_t segmentBytes)
+                                   std::size_t segmentBytes, std::optional<TDeflateChoice> choice)
     : level_(level),
+      choice_(choice ? *choice : TDeflateChoice{TDeflateLibrary::Zlib, level}),
       threads_(std::max(threads, 1)),
       sink_(std::move(sink)),
       segmentBytes_(std::clamp<std::size_t>(segmentBytes, 1, std::size_t{1} << 30)) {}
@@ -153,7 +146,8 @@ std::int32_t TSegmentDeflater::Submit(bool last) {
 
     // A stream of one segment gains nothing from a worker.
     if (last && inFlight_.empty()) {
-        segment->Compress(level_);
+        if (!engine_) engine_ = MakeDeflateEngine(choice_);
+        segment->Compress(engine_.get());
         segment->done = true;
         inFlight_.push_back(std::move(segment));
         return HandOverFront();
@@ -239,6 +233,8 @@ void TSegmentDeflater::StartWorkers() {
 }
 
 void TSegmentDeflater::Work() {
+    // Each worker keeps its engine from segment to segment.
+    const std::unique_ptr<TDeflateEngine> engine = MakeDeflateEngine(choice_);
     for (;;) {
         std::shared_ptr<Segment> segment;
         {
@@ -248,7 +244,7 @@ void TSegmentDeflater::Work() {
             segment = std::move(pending_.front());
             pending_.pop_front();
         }
-        segment->Compress(level_);
+        segment->Compress(engine.get());
         {
             std::lock_guard<std::mutex> lock(mutex_);
             segment->done = true;

@@ -12,8 +12,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "png/deflate_choice.h"
 
 namespace kelvo {
 
@@ -24,9 +27,12 @@ public:
 
     static constexpr std::size_t kDefaultSegmentBytes = 256 * 1024;
 
-    // level as deflateInit takes it; threads >= 1 workers, started on first need.
+    // level as deflateInit takes it, for the stream's header; the segments are
+    // written by the engine `choice` names (zlib at the level by default).
+    // threads >= 1 workers, started on first need.
     TSegmentDeflater(std::int32_t level, int threads, Sink sink,
-                     std::size_t segmentBytes = kDefaultSegmentBytes);
+                     std::size_t segmentBytes = kDefaultSegmentBytes,
+                     std::optional<TDeflateChoice> choice = std::nullopt);
     // Stops and joins the workers; segments not yet handed over are dropped.
     ~TSegmentDeflater();
 
@@ -49,12 +55,14 @@ private:
     void Work();
 
     const std::int32_t level_;
+    const TDeflateChoice choice_;
     const int threads_;
     const Sink sink_;
     const std::size_t segmentBytes_;
 
-    std::shared_ptr<Segment> current_;  // filling on the caller's thread
-    std::vector<std::uint8_t> tail_;    // the last 32 KiB submitted: the next dictionary
+    std::unique_ptr<TDeflateEngine> engine_;  // for a stream of one segment
+    std::shared_ptr<Segment> current_;        // filling on the caller's thread
+    std::vector<std::uint8_t> tail_;          // the last 32 KiB submitted: the next dictionary
     std::deque<std::shared_ptr<Segment>> inFlight_;  // submitted, in stream order
     bool headerSent_ = false;
     unsigned long adler_ = 1;

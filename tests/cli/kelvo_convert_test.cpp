@@ -142,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"level_best", {"--level=best"}, 0, 3, -1},
         OptionCase{"interlace_adam7", {"--interlace=adam7"}, 1, 3, -1},
         OptionCase{"interlace_none", {"--interlace=none"}, 0, 3, -1},
+        OptionCase{"engine_zlib", {"--engine=zlib"}, 0, 3, -1},
+        OptionCase{"engine_zlib_speed", {"--engine", "zlib", "--level=speed"}, 0, 0, -1},
+        OptionCase{"engine_fast", {"--engine=fast", "--level=standard"}, 0, 2, -1},
         OptionCase{
             "all_at_once", {"--filter=sub", "--level=speed", "--interlace=adam7", "-j1"}, 1, 0, 1}),
     [](const auto& param) { return param.param.name; });
@@ -377,6 +380,39 @@ TEST(KelvoConvert, SpareProcessorsDeflateASingleFile) {
     }
     EXPECT_NE(idat[0], idat[1]);
     EXPECT_EQ(InflateAll(idat[0]), InflateAll(idat[1]));
+}
+
+// --engine=zlib writes the one stream a plain zlib deflate of the filtered rows
+// is, whatever the processors; the default engines write other bytes for the same rows.
+TEST(KelvoConvert, ZlibEngineWritesAPlainDeflateOfTheRows) {
+    test::TempDir dir;
+    const test::TestPicture picture = WritePicture(dir.File("a.bmp"), 13, false, 600, 400);
+    for (const auto& [name, level] : {std::pair{"speed", 1}, {"standard", 6}, {"best", 9}}) {
+        SCOPED_TRACE(name);
+        std::vector<std::uint8_t> idat[2];
+        for (const bool zlib : {true, false}) {
+            std::vector<std::string> args = {"-j2", std::string("--level=") + name,
+                                             dir.File("a.bmp")};
+            if (zlib) args.insert(args.begin(), "--engine=zlib");
+            const ProgramRun run = RunKelvoConvert(args);
+            ASSERT_EQ(run.exitStatus, 0) << run.err;
+            ExpectPngShows(dir.File("a.png"), picture);
+            for (const auto& chunk : test::ReadPngChunks(test::ReadWholeFile(dir.File("a.png")))) {
+                if (chunk.type == "IDAT")
+                    idat[zlib].insert(idat[zlib].end(), chunk.data.begin(), chunk.data.end());
+            }
+        }
+        const std::vector<std::uint8_t> rows = InflateAll(idat[1]);
+        std::vector<std::uint8_t> plain(compressBound(static_cast<uLong>(rows.size())));
+        uLongf size = static_cast<uLongf>(plain.size());
+        ASSERT_EQ(
+            compress2(plain.data(), &size, rows.data(), static_cast<uLong>(rows.size()), level),
+            Z_OK);
+        plain.resize(size);
+        EXPECT_EQ(idat[1], plain);
+        EXPECT_NE(idat[0], idat[1]);
+        EXPECT_EQ(InflateAll(idat[0]), rows);
+    }
 }
 
 TEST(KelvoConvert, ParallelLinesNeverMixAndStartInFileOrder) {

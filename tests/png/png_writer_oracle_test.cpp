@@ -27,9 +27,11 @@ using test::Size;
 using test::Sizes;
 
 std::vector<std::uint8_t> Encode(const TBitmap& picture, const TBitmap* mask, const Case& c,
-                                 int filter, int level, int threads = 1) {
+                                 int filter, int level, int threads = 1,
+                                 TCompressEngine engine = TCompressEngine::Zlib) {
     TRODOVOWriteStream writer;
     writer.CompressThreads = threads;
+    writer.CompressEngine = engine;
     writer.Grayscale = c.grey;
     writer.InterlaceType = c.interlace;
     writer.Filter = filter;
@@ -66,6 +68,8 @@ void ExpectSamePixels(const TBitmap& picture, const TBitmap* mask, const Case& c
     EXPECT_EQ(mismatches, 0);
 }
 
+void ExpectImageDataOnWorkers(TCompressEngine engine, int level);
+
 class WriterOracle : public testing::TestWithParam<Case> {};
 
 TEST_P(WriterOracle, DecodesToThePicturesColours) {
@@ -96,6 +100,21 @@ TEST_P(WriterOracle, DecodesToThePicturesColours) {
     }
 }
 
+// The same pictures under every engine the level picks, with the adaptive filter.
+TEST_P(WriterOracle, DecodesToThePicturesColoursUnderEveryEngineAndLevel) {
+    const Case c = GetParam();
+    const auto picture = test::MakePicture(c.bits, 45, 37, 99, true);
+    const auto mask = test::MakeMask(45, 37, 99);
+    for (const TCompressEngine engine : {TCompressEngine::Zlib, TCompressEngine::Fast}) {
+        for (int level = -1; level <= 9; ++level) {
+            SCOPED_TRACE(testing::Message() << "engine " << int(engine) << " level " << level);
+            const auto png =
+                Encode(*picture, c.masked ? mask.get() : nullptr, c, 0, level, 1, engine);
+            ExpectSamePixels(*picture, mask.get(), c, test::DecodePngSamples(png));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllOutputs, WriterOracle, testing::ValuesIn(AllCases()), Name);
 
 // Real photographs and drawings, loaded through the bitmap surface.
@@ -121,6 +140,19 @@ TEST(WriterOracle, RealPicturesFromTheBmpSuite) {
 // Image data deflated on workers in segments: the same pixels, IDAT chunks still
 // of the set size, and the same stream whatever the number of workers.
 TEST(WriterOracle, ImageDataDeflatedOnWorkers) {
+    ExpectImageDataOnWorkers(TCompressEngine::Zlib, 6);
+}
+
+// The fast engines on one thread (pieces for libdeflate over 1 MiB of rows) and on workers.
+TEST(WriterOracle, ImageDataOfTheFastEngines) {
+    // igzip, then libdeflate (level 9 is the same code as 6, only slower).
+    for (int level : {1, 6}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        ExpectImageDataOnWorkers(TCompressEngine::Fast, level);
+    }
+}
+
+void ExpectImageDataOnWorkers(TCompressEngine engine, int level) {
     const Case cases[] = {{24, false, false, 0}, {32, false, true, 1}, {8, true, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, interlace " << c.interlace);
@@ -128,21 +160,21 @@ TEST(WriterOracle, ImageDataDeflatedOnWorkers) {
         const auto picture = test::MakePicture(c.bits, 700, 520, 77);
         const auto mask = test::MakeMask(700, 520, 77);
         const TBitmap* usedMask = c.masked ? mask.get() : nullptr;
-        std::vector<std::uint8_t> stream[2];
-        for (int threads : {2, 3}) {
-            const auto png = Encode(*picture, usedMask, c, 0, 6, threads);
+        std::vector<std::uint8_t> stream[3];
+        for (int threads : {1, 2, 3}) {
+            const auto png = Encode(*picture, usedMask, c, 0, level, threads, engine);
             ExpectSamePixels(*picture, mask.get(), c, test::DecodePngSamples(png));
             std::vector<std::size_t> sizes;
             for (const test::PngChunk& chunk : test::ReadPngChunks(png)) {
                 if (chunk.type != "IDAT") continue;
                 sizes.push_back(chunk.data.size());
-                stream[threads - 2].insert(stream[threads - 2].end(), chunk.data.begin(),
+                stream[threads - 1].insert(stream[threads - 1].end(), chunk.data.begin(),
                                            chunk.data.end());
             }
             ASSERT_GT(sizes.size(), 2u);
             for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 32768u);
         }
-        EXPECT_EQ(stream[0], stream[1]);
+        EXPECT_EQ(stream[1], stream[2]);
     }
 }
 

@@ -428,10 +428,10 @@ Bytes Joined(const std::vector<Bytes>& parts) {
     return all;
 }
 
-class RowStream : public ::testing::TestWithParam<std::tuple<int, int, int>> {};
+class RowStream : public ::testing::TestWithParam<std::tuple<int, int, int, TCompressEngine>> {};
 
 TEST_P(RowStream, BlocksInflateToTheFilteredRows) {
-    const auto [blockSize, level, mode] = GetParam();
+    const auto [blockSize, level, mode, engine] = GetParam();
     const std::vector<Bytes> rows = PictureRows(160, 90);
     Sink sink;
     TRowDeflater d;
@@ -440,7 +440,7 @@ TEST_P(RowStream, BlocksInflateToTheFilteredRows) {
     d.PixelBits = 24;
     d.ImageBits = 24;
     d.FilterMode = mode;
-    ASSERT_EQ(RowDeflaterInit(d, level, blockSize), 0);
+    ASSERT_EQ(RowDeflaterInit(d, level, blockSize, 1, 0, engine), 0);
     std::vector<Bytes> sent;
     ASSERT_EQ(WriteRows(d, rows, &sent), 0);
     ASSERT_EQ(RowDeflaterFinish(d), 0);
@@ -472,10 +472,61 @@ TEST_P(RowStream, BlocksInflateToTheFilteredRows) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesLevelsModes, RowStream,
-                         ::testing::Combine(::testing::Values(256, 1000, 32768),
-                                            ::testing::Values(-1, 0, 1, 9),
-                                            ::testing::Values(0, 1, 5)));
+INSTANTIATE_TEST_SUITE_P(
+    SizesLevelsModes, RowStream,
+    ::testing::Combine(::testing::Values(256, 1000, 32768), ::testing::Values(-1, 0, 1, 9),
+                       ::testing::Values(0, 1, 5),
+                       ::testing::Values(TCompressEngine::Zlib, TCompressEngine::Fast)));
+
+// The zlib engine is a plain deflateInit at the level fed row by row into
+// blocks of the set size: the same stream, byte for byte.
+TEST(RowDeflater, ZlibEngineWritesAPlainDeflateBlockForBlock) {
+    const std::vector<Bytes> rows = PictureRows(300, 200);
+    for (const int blockSize : {256, 32768}) {
+        for (int level = -1; level <= 9; ++level) {
+            SCOPED_TRACE(testing::Message() << "block " << blockSize << " level " << level);
+            Sink sink;
+            TRowDeflater d;
+            d.Owner = &sink;
+            d.OnOutput = Sink::Take;
+            d.PixelBits = 24;
+            d.ImageBits = 24;
+            ASSERT_EQ(RowDeflaterInit(d, level, blockSize, 1, 0, TCompressEngine::Zlib), 0);
+            std::vector<Bytes> sent;
+            ASSERT_EQ(WriteRows(d, rows, &sent), 0);
+            ASSERT_EQ(RowDeflaterFinish(d), 0);
+
+            // A block stays open across rows and leaves only when full, or at the end.
+            z_stream z{};
+            ASSERT_EQ(deflateInit(&z, level), Z_OK);
+            Bytes plain, block(static_cast<std::size_t>(blockSize));
+            z.next_out = block.data();
+            z.avail_out = static_cast<uInt>(block.size());
+            const auto handOver = [&] {
+                plain.insert(plain.end(), block.data(), z.next_out);
+                z.next_out = block.data();
+                z.avail_out = static_cast<uInt>(block.size());
+            };
+            for (const Bytes& row : sent) {
+                z.next_in = const_cast<Byte*>(row.data());
+                z.avail_in = static_cast<uInt>(row.size());
+                while (z.avail_in > 0) {
+                    ASSERT_GE(deflate(&z, Z_NO_FLUSH), 0);
+                    if (z.avail_out == 0) handOver();
+                }
+            }
+            int status = Z_OK;
+            while (status != Z_STREAM_END) {
+                status = deflate(&z, Z_FINISH);
+                ASSERT_GE(status, 0);
+                if (z.avail_out == 0) handOver();
+            }
+            handOver();
+            deflateEnd(&z);
+            EXPECT_EQ(Joined(sink.blocks), plain);
+        }
+    }
+}
 
 TEST(RowDeflater, ImagesInTurnEachMakeACompleteStream) {
     const std::vector<Bytes> first = PictureRows(40, 30), second = PictureRows(60, 20);

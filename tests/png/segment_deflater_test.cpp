@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/png/deflate_choices.h"
+
 namespace kelvo {
 namespace {
 
@@ -93,6 +95,23 @@ TEST(SegmentDeflater, JoinedSegmentsAreOneZlibStreamWhateverTheWorkers) {
                 EXPECT_EQ(Bytes(first.begin(), first.begin() + 2),
                           Bytes(plain.begin(), plain.begin() + 2));
             }
+        }
+    }
+}
+
+// Every engine's segments join into one stream, the same for any number of workers.
+TEST(SegmentDeflater, EveryEnginesSegmentsJoinIntoOneStream) {
+    const Bytes input = Mixed(300000, 6);
+    for (const test::NamedChoice& named : test::AllDeflateChoices()) {
+        SCOPED_TRACE(named.name);
+        Bytes first;
+        for (const int threads : {1, 2}) {
+            Collector out;
+            TSegmentDeflater deflater(6, threads, out.Sink(), 40000, named.choice);
+            ASSERT_EQ(Deflate(deflater, input), 0);
+            EXPECT_EQ(Inflate(out.bytes, input.size()), input);
+            if (threads == 1) first = out.bytes;
+            EXPECT_EQ(out.bytes, first);
         }
     }
 }

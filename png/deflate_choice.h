@@ -1,0 +1,32 @@
+// Which deflate engine and engine level write the image data at each
+// compression level: the one place the engines are picked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "png/deflate_engine.h"
+
+namespace kelvo {
+
+// Zlib: the single stream a plain zlib deflate writes at the level. Fast: the
+// engine that measured fastest for the level at no more than a few per cent
+// more bytes (bench/RESULTS.md).
+enum class TCompressEngine : std::uint8_t { Zlib, Fast };
+
+enum class TDeflateLibrary : std::uint8_t { Zlib, Igzip, Libdeflate };
+
+struct TDeflateChoice {
+    TDeflateLibrary library = TDeflateLibrary::Zlib;
+    std::int32_t level = -1;  // in the library's own scale
+
+    bool operator==(const TDeflateChoice&) const = default;
+};
+
+// level as zlib takes it, -1 to 9.
+TDeflateChoice ChooseDeflate(TCompressEngine engine, std::int32_t level);
+
+// A fresh engine; nullptr when its memory could not be had.
+std::unique_ptr<TDeflateEngine> MakeDeflateEngine(const TDeflateChoice& choice);
+
+}  // namespace kelvo

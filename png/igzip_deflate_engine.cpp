@@ -1,0 +1,87 @@
+#include "png/igzip_deflate_engine.h"
+
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <new>
+
+namespace kelvo {
+
+namespace {
+
+constexpr std::int32_t kEngineError = -2;  // as zlib's Z_STREAM_ERROR
+
+std::uint32_t LevelBufferSize(std::int32_t level) {
+    switch (level) {
+        case 1:
+            return ISAL_DEF_LVL1_DEFAULT;
+        case 2:
+            return ISAL_DEF_LVL2_DEFAULT;
+        case 3:
+            return ISAL_DEF_LVL3_DEFAULT;
+        default:
+            return ISAL_DEF_LVL0_DEFAULT;
+    }
+}
+
+}  // namespace
+
+TIgzipDeflateEngine::TIgzipDeflateEngine(std::int32_t level)
+    : level_(std::clamp<std::int32_t>(level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)) {
+    stream_.reset(new (std::nothrow) isal_zstream{});
+    levelBufferSize_ = LevelBufferSize(level_);
+    if (levelBufferSize_ > 0) levelBuffer_.reset(new (std::nothrow) std::uint8_t[levelBufferSize_]);
+}
+
+TIgzipDeflateEngine::~TIgzipDeflateEngine() = default;
+
+std::int32_t TIgzipDeflateEngine::Start(bool zlibWrapper, const std::uint8_t* dictionary,
+                                        std::size_t size) {
+    started_ = false;
+    if (!stream_ || (levelBufferSize_ > 0 && !levelBuffer_)) return kEngineError;
+    isal_zstream& z = *stream_;
+    isal_deflate_init(&z);
+    z.level = static_cast<std::uint32_t>(level_);
+    z.level_buf = levelBuffer_.get();
+    z.level_buf_size = levelBufferSize_;
+    z.gzip_flag = zlibWrapper ? IGZIP_ZLIB : IGZIP_DEFLATE;
+    if (size > 0 && isal_deflate_set_dict(&z, const_cast<std::uint8_t*>(dictionary),
+                                          static_cast<std::uint32_t>(std::min<std::size_t>(
+                                              size, IGZIP_HIST_SIZE))) != COMP_OK)
+        return kEngineError;
+    started_ = true;
+    return 0;
+}
+
+std::int32_t TIgzipDeflateEngine::Deflate(TDeflateIo& io, TDeflateFlush flush) {
+    if (!started_) return kEngineError;
+    isal_zstream& z = *stream_;
+    constexpr std::size_t kMost = 1u << 30;
+    for (;;) {
+        if (flush == TDeflateFlush::None && io.inLeft == 0) return kDone;
+        if (flush == TDeflateFlush::Finish && z.internal_state.state == ZSTATE_END) return kDone;
+        if (io.outLeft == 0) return kOutputFull;
+        const auto inTaken = static_cast<std::uint32_t>(std::min(io.inLeft, kMost));
+        const auto outGiven = static_cast<std::uint32_t>(std::min(io.outLeft, kMost));
+        const bool whole = io.inLeft == inTaken;
+        z.next_in = const_cast<std::uint8_t*>(io.in);
+        z.avail_in = inTaken;
+        z.next_out = io.out;
+        z.avail_out = outGiven;
+        z.flush = whole && flush == TDeflateFlush::Sync ? SYNC_FLUSH : NO_FLUSH;
+        z.end_of_stream = whole && flush == TDeflateFlush::Finish ? 1 : 0;
+        const int status = isal_deflate(&z);
+        io.in += inTaken - z.avail_in;
+        io.inLeft -= inTaken - z.avail_in;
+        io.out += outGiven - z.avail_out;
+        io.outLeft -= outGiven - z.avail_out;
+        if (status != COMP_OK) return status < 0 ? status : kEngineError;
+        if (io.inLeft > 0) continue;
+        // igzip returns with room left only once it has written all it can.
+        if (flush == TDeflateFlush::Sync && z.avail_out > 0) return kDone;
+        if (flush == TDeflateFlush::Finish && z.internal_state.state == ZSTATE_END) return kDone;
+        if (flush == TDeflateFlush::Finish && z.avail_out > 0) return kEngineError;
+    }
+}
+
+}  // namespace kelvo

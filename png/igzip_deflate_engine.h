@@ -1,0 +1,32 @@
+// ISA-L's igzip behind the deflate engine seam: levels 0 to 3, several times
+// faster than zlib's fastest at a few per cent more bytes.
+#pragma once
+
+#include <memory>
+
+#include "png/deflate_engine.h"
+
+struct isal_zstream;
+
+namespace kelvo {
+
+class TIgzipDeflateEngine final : public TDeflateEngine {
+public:
+    // level 0..3; an engine whose buffers could not be had fails Start.
+    explicit TIgzipDeflateEngine(std::int32_t level);
+    ~TIgzipDeflateEngine() override;
+    TIgzipDeflateEngine(const TIgzipDeflateEngine&) = delete;
+    TIgzipDeflateEngine& operator=(const TIgzipDeflateEngine&) = delete;
+
+    std::int32_t Start(bool zlibWrapper, const std::uint8_t* dictionary, std::size_t size) override;
+    std::int32_t Deflate(TDeflateIo& io, TDeflateFlush flush) override;
+
+private:
+    const std::int32_t level_;
+    std::unique_ptr<isal_zstream> stream_;
+    std::unique_ptr<std::uint8_t[]> levelBuffer_;
+    std::uint32_t levelBufferSize_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace kelvo

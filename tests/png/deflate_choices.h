@@ -1,0 +1,31 @@
+// Every deflate engine and level the tests run their tables over.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "png/deflate_choice.h"
+
+namespace kelvo::test {
+
+struct NamedChoice {
+    std::string name;
+    TDeflateChoice choice;
+
+    friend void PrintTo(const NamedChoice& named, std::ostream* os) { *os << named.name; }
+};
+
+inline std::vector<NamedChoice> AllDeflateChoices() {
+    std::vector<NamedChoice> all;
+    all.push_back({"zlibDefault", {TDeflateLibrary::Zlib, -1}});
+    for (int level : {0, 1, 6, 9})
+        all.push_back({"zlib" + std::to_string(level), {TDeflateLibrary::Zlib, level}});
+    for (int level : {0, 1, 2, 3})
+        all.push_back({"igzip" + std::to_string(level), {TDeflateLibrary::Igzip, level}});
+    for (int level : {0, 1, 6, 9, 12})
+        all.push_back({"libdeflate" + std::to_string(level), {TDeflateLibrary::Libdeflate, level}});
+    return all;
+}
+
+}  // namespace kelvo::test
