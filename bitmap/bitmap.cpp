@@ -138,7 +138,8 @@ std::uint8_t* TBitmap::ScanLine(int y) {
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
-    return store_->Data() + RowOffset(y);
+    const std::size_t offset = RowOffset(y);
+    return store_->Data() + offset;
 }
 
 std::span<std::uint8_t> TBitmap::PixelStore() {

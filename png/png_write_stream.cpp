@@ -107,6 +107,9 @@ void TRODOVOWriteStream::WriteImage() {
         ~Release() { writer.ReleaseImageState(); }
     } release{*this};
 
+    // A picture without any rows still makes the empty stream; rows without
+    // columns would make a header no decoder accepts.
+    if (Bitmap->Width() == 0 && Bitmap->Height() > 0) throw ERODOVO(msg::WriteImageSizeError);
     SourceBits = PixelFormatToBits(Bitmap->PixelFormat());
     ImageBits = SourceBits == 15 || SourceBits == 16 ? 24 : SourceBits;
     const TBitmap* mask = AlphaMask;

@@ -53,6 +53,24 @@ TEST(Bitmap, ScanLineOutsideThePictureFails) {
     EXPECT_THROW(empty.ScanLine(0), EInvalidGraphicOperation);
 }
 
+TEST(Bitmap, ScanLineOfAPictureWithoutPixelsFails) {
+    // Rows without columns: a height but no pixel store behind it.
+    TBitmap columnless;
+    columnless.SetPixelFormat(pf24bit);
+    columnless.SetSize(0, 3);
+    ASSERT_EQ(columnless.Height(), 3);
+    const TBitmap& readOnly = columnless;
+    for (int y : {0, 2, 3}) {
+        EXPECT_THROW_MSG_EQ(readOnly.ScanLine(y), EInvalidGraphicOperation,
+                            "スキャンライン のインデックスが範囲を越えました");
+        EXPECT_THROW_MSG_EQ(columnless.ScanLine(y), EInvalidGraphicOperation,
+                            "スキャンライン のインデックスが範囲を越えました");
+    }
+    const TBitmap empty;
+    EXPECT_THROW_MSG_EQ(empty.ScanLine(0), EInvalidGraphicOperation,
+                        "スキャンライン のインデックスが範囲を越えました");
+}
+
 TEST(Bitmap, CustomPixelFormatIsRefused) {
     TBitmap bitmap;
     EXPECT_THROW_MSG_EQ(bitmap.SetPixelFormat(pfCustom), EInvalidGraphic,

@@ -319,6 +319,26 @@ TEST(WriterChunks, EmptyPictureGivesOneIdatWithAnEmptyStream) {
     EXPECT_EQ(size, 0u);
 }
 
+TEST(WriterFailures, RowsWithoutColumnsAreRefusedBeforeAnythingIsWritten) {
+    // No PNG can have a width of 0; only a picture without rows at all keeps
+    // the empty form above.
+    for (TPixelFormat format : {pf1bit, pf8bit, pf24bit})
+        for (int height : {1, 3, 9})
+            for (int interlace : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "format " << format << ", height " << height
+                                                << ", interlace " << interlace);
+                TBitmap picture;
+                picture.SetPixelFormat(format);
+                picture.SetSize(0, height);
+                TRODOVOWriteStream writer;
+                writer.InterlaceType = interlace;
+                TMemoryStream out;
+                EXPECT_THROW_MSG_EQ(writer.WriteToStream(picture, out), ERODOVO,
+                                    "Write Image (PNG): Error Image Size");
+                EXPECT_EQ(out.Size(), 0);
+            }
+}
+
 TEST(WriterFailures, AFailingTargetPassesItsErrorThroughAndGetsNoEnd) {
     auto picture = test::MakePicture(24, 300, 300, 4);  // more than one 64 KB buffer of output
     for (std::size_t limit : {0u, 10u, 70000u, 150000u}) {
