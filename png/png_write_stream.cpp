@@ -295,10 +295,12 @@ void TRODOVOWriteStream::WriteBackground() {
         data.U16(
             static_cast<std::uint32_t>(GrayLevelOf(SourceBits, ResolveColour(BackgroundColor))));
     } else if (ImageBits <= 8) {
+        const int count = PaletteCount(*Bitmap);
         const std::int32_t index = IsPaletteRelative(BackgroundColor)
                                        ? (BackgroundColor & 0xFF)
                                        : NearestPaletteIndex(*Bitmap, BackgroundColor);
-        if (index >= std::min(PaletteCount(*Bitmap), 1 << ImageBits)) return;
+        // Without entries there is no nearest one (-1), and no colour to name.
+        if (count == 0 || index < 0 || index >= std::min(count, 1 << ImageBits)) return;
         data.U8(static_cast<std::uint32_t>(index));
     } else {
         data.U16(RedOf(BackgroundColor));

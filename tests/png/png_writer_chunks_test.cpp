@@ -225,6 +225,23 @@ TEST(WriterChunks, PaletteTransparencyMarksOneEntry) {
     EXPECT_EQ(Find(Chunks(Write(writer, *picture)), "tRNS"), nullptr);
 }
 
+TEST(WriterChunks, APaletteWithoutEntriesGetsNoBackgroundOrTransparency) {
+    for (int bits : {1, 4, 8})
+        for (TColor colour : {0x00000000, 0x00FF8000, 0x01000000, 0x01000003}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, colour " << std::hex << colour);
+            TBitmap picture;
+            picture.NewImage(4, 2, BitsToPixelFormat(bits), false);
+            ASSERT_EQ(picture.Palette(), nullptr);
+            TRODOVOWriteStream writer;
+            writer.BackgroundColor = colour;
+            writer.TransparentColor = colour;
+            const auto chunks = Chunks(Write(writer, picture));
+            EXPECT_EQ(Data(chunks, "IHDR")[9], 3);
+            EXPECT_EQ(Find(chunks, "bKGD"), nullptr);
+            EXPECT_EQ(Find(chunks, "tRNS"), nullptr);
+        }
+}
+
 TEST(WriterChunks, GreyBackgroundAndTransparencyAreGreyLevels) {
     struct Row {
         int bits;
