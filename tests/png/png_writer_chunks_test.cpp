@@ -62,6 +62,8 @@ std::unique_ptr<TBitmap> Palette8WithEntry5(TColor colour) {
         palette.palPalEntry.push_back({static_cast<std::uint8_t>(i), 0, 0, 0});
     palette.palPalEntry[5] = {RedOf(colour), GreenOf(colour), BlueOf(colour), 0};
     picture->SetPalette(CreatePalette(palette));
+    // Pixels within the 16 entries, so that the palette is written as it stands.
+    for (std::uint8_t& pixel : picture->PixelStore()) pixel &= 0x0F;
     return picture;
 }
 
