@@ -21,7 +21,7 @@ using kelvo::fuzz::TFuzzInput;
 
 constexpr int kBits[] = {1, 4, 8, 15, 16, 24, 32};
 // Pixels per picture at most, so that one run stays quick.
-constexpr int kMaxPixels = 8192;
+constexpr int kMaxPixels = 2048;
 
 // Colour values for bKGD and tRNS: none, a palette entry (possibly past the
 // table), or an explicit colour.

@@ -142,6 +142,9 @@ RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions op
             out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
+    // Expanding a palette also turns its tRNS into alpha.
+    if (colourType == PNG_COLOR_TYPE_PALETTE && !options.paletteTransparency)
+        for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
     if (options.strict) CheckPaletteIndexes(bytes, options.ignoreCrc);
     return out;
 }
