@@ -1,7 +1,8 @@
 // Fuzz target for the settings file: any bytes as the file. Reading never
 // fails and gives each value as the settings encoding reads its text (checked
 // against a plain reading of the same text); writing the options back keeps
-// every line it does not set, and they then read back as written.
+// every line it does not set, and they then read back as written. The window
+// placement's section is read the same way.
 #include <unistd.h>
 
 #include <charconv>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/form_placement_values.h"
 #include "app/option_settings.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/ini_file.h"
@@ -58,9 +60,10 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-// One key of section "option": its text as read, then its value.
-void CheckKey(const kelvo::TIniFile& ini, std::string_view key, int def, int read) {
-    const std::string text = ini.ReadString(kelvo::settings::OptionSection, key, "\x01");
+// One key: its text as read, then its value.
+void CheckKey(const kelvo::TIniFile& ini, std::string_view section, std::string_view key, int def,
+              int read) {
+    const std::string text = ini.ReadString(section, key, "\x01");
     Check(text.size() < kelvo::TIniFile::ReadBufferSize);
     Check(text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back())));
     const std::optional<std::int32_t> plain = text == "\x01" ? std::nullopt : PlainInteger(text);
@@ -121,12 +124,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // reading never fails
     }
     using namespace kelvo::settings;
-    CheckKey(ini, Filter.Name, Filter.Default, read.Filter);
-    CheckKey(ini, CompressLevel.Name, CompressLevel.Default, read.CompressLevel);
-    CheckKey(ini, InterlaceType.Name, InterlaceType.Default, read.InterlaceType);
+    CheckKey(ini, OptionSection, Filter.Name, Filter.Default, read.Filter);
+    CheckKey(ini, OptionSection, CompressLevel.Name, CompressLevel.Default, read.CompressLevel);
+    CheckKey(ini, OptionSection, InterlaceType.Name, InterlaceType.Default, read.InterlaceType);
     const int timeStamp = ini.ReadInteger(OptionSection, AdjustTimeStamp.Name, 1);
-    CheckKey(ini, AdjustTimeStamp.Name, AdjustTimeStamp.Default, timeStamp);
+    CheckKey(ini, OptionSection, AdjustTimeStamp.Name, AdjustTimeStamp.Default, timeStamp);
     Check(read.AdjustTimeStamp == (timeStamp != 0));
+
+    // The window's placement, each value defaulting to the form's current one.
+    const kelvo::TFormPlacement current{false, 11, 22, 333, 444};
+    kelvo::TFormPlacement placement;
+    try {
+        placement = kelvo::ReadPlacement(ini, DesktopSection, current);
+    } catch (...) {
+        std::abort();
+    }
+    CheckKey(ini, DesktopSection, Top, current.Top, placement.Top);
+    CheckKey(ini, DesktopSection, Left, current.Left, placement.Left);
+    CheckKey(ini, DesktopSection, Width, current.Width, placement.Width);
+    CheckKey(ini, DesktopSection, Height, current.Height, placement.Height);
+    const int maximized = ini.ReadInteger(DesktopSection, Maximized, 0);
+    CheckKey(ini, DesktopSection, Maximized, 0, maximized);
+    Check(placement.Maximized == (maximized != 0));
 
     kelvo::WriteOptionSettings(ini, written);
     Check(kelvo::ReadOptionSettings(ini) == written);
