@@ -1,7 +1,5 @@
 #include "bitmap/bitmap.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -11,31 +9,6 @@
 #include "platform/exceptions.h"
 
 namespace kelvo {
-
-// A zero-filled block of pixel bytes. calloc lets large blocks come straight
-// from fresh zero pages instead of being cleared by hand.
-class TBitmap::Store {
-public:
-    explicit Store(std::size_t size) : size_(size), bytes_(Allocate(size, true)) {}
-    Store(const Store& other) : size_(other.size_), bytes_(Allocate(other.size_, false)) {
-        if (size_ != 0) std::memcpy(bytes_, other.bytes_, size_);
-    }
-    Store& operator=(const Store&) = delete;
-    ~Store() { std::free(bytes_); }
-
-    std::uint8_t* Data() { return bytes_; }
-    const std::uint8_t* Data() const { return bytes_; }
-    std::size_t Size() const { return size_; }
-
-private:
-    static std::uint8_t* Allocate(std::size_t size, bool zeroed) {
-        void* p = zeroed ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
-        if (!p) throw EOutOfMemory();
-        return static_cast<std::uint8_t*>(p);
-    }
-    std::size_t size_;
-    std::uint8_t* bytes_;
-};
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
@@ -50,7 +23,7 @@ void TBitmap::Assign(const TGraphic* graphic) {
         format_ = source->format_;
         stride_ = source->stride_;
         bottom_up_ = source->bottom_up_;
-        store_ = source->store_;  // shared; the reference count is atomic
+        store_ = source->store_;  // shared until either side writes
         palette_ = CopyPalette(source->Palette());
         transparent_color_ = source->transparent_color_;
         transparent_mode_ = source->transparent_mode_;
@@ -59,7 +32,7 @@ void TBitmap::Assign(const TGraphic* graphic) {
         width_ = height_ = stride_ = 0;
         format_ = pfDevice;  // as a new bitmap
         bottom_up_ = false;
-        store_.reset();
+        store_.Reset();
         palette_.reset();
     }
     Changed();
@@ -108,9 +81,8 @@ void TBitmap::NewImage(int width, int height, TPixelFormat format, bool bottomUp
     const auto stride = RowStride(width, BitsPerStoredPixel(format));
     const auto bytes = stride ? PixelStoreBytes(*stride, height) : std::nullopt;
     if (!bytes) throw EOutOfMemory();
-    std::shared_ptr<Store> store;
-    if (width != 0 && height != 0)
-        store = std::make_shared<Store>(static_cast<std::size_t>(*bytes));
+    TSharedPixelStore store;
+    if (width != 0 && height != 0) store = TSharedPixelStore(static_cast<std::size_t>(*bytes));
     width_ = width;
     height_ = height;
     format_ = format;
@@ -120,8 +92,7 @@ void TBitmap::NewImage(int width, int height, TPixelFormat format, bool bottomUp
 }
 
 void TBitmap::Unshare() {
-    // A count of 1 means no other bitmap can reach the store, so it stays ours.
-    if (store_ && store_.use_count() > 1) store_ = std::make_shared<Store>(*store_);
+    store_.MakeOwn();
 }
 
 std::size_t TBitmap::RowOffset(int y) const {
@@ -134,22 +105,23 @@ std::size_t TBitmap::RowOffset(int y) const {
 std::uint8_t* TBitmap::ScanLine(int y) {
     const std::size_t offset = RowOffset(y);
     Unshare();
-    return store_->Data() + offset;
+    return store_.Data() + offset;
 }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
-    return store_->Data() + RowOffset(y);
+    const std::size_t offset = RowOffset(y);
+    return store_.Data() + offset;
 }
 
 std::span<std::uint8_t> TBitmap::PixelStore() {
     if (!store_) return {};
     Unshare();
-    return {store_->Data(), store_->Size()};
+    return {store_.Data(), store_.Size()};
 }
 
 std::span<const std::uint8_t> TBitmap::PixelStore() const {
     if (!store_) return {};
-    return {store_->Data(), store_->Size()};
+    return {store_.Data(), store_.Size()};
 }
 
 void TBitmap::SetPalette(TPaletteHandle palette) {

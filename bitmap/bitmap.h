@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bitmap/pixel_format.h"
+#include "bitmap/shared_pixel_store.h"
 #include "platform/graphic.h"
 #include "platform/palette.h"
 
@@ -78,7 +79,6 @@ public:
     void SaveToStream(TStream& stream) override;
 
 private:
-    class Store;
     void Reallocate();
     void Unshare();
     std::size_t RowOffset(int y) const;
@@ -88,7 +88,7 @@ private:
     TPixelFormat format_ = pfDevice;
     std::int32_t stride_ = 0;
     bool bottom_up_ = false;
-    std::shared_ptr<Store> store_;
+    TSharedPixelStore store_;
     TPaletteHandle palette_;
     TColor transparent_color_ = clDefault;
     TTransparentMode transparent_mode_ = TTransparentMode::tmAuto;

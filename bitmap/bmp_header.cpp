@@ -169,8 +169,12 @@ TBmpHeader ReadBmpHeader(TStream& stream, std::int64_t size) {
     }
 
     // Writers may leave a gap before the pixels; an offset that points back
-    // into the headers or out of the file cannot be right and is not followed.
-    h.pixelStart = dataOffset >= tableEnd && dataOffset < size ? dataOffset : tableEnd;
+    // into the headers cannot be right and is not followed. One at or past the
+    // end says the file holds no pixel data, and the rows stay zero.
+    if (dataOffset >= size)
+        h.pixelStart = size;
+    else
+        h.pixelStart = dataOffset >= tableEnd ? dataOffset : tableEnd;
     return h;
 }
 

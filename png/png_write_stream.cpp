@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/system_time.h"
+#include "png/palette_reach.h"
 #include "png/png_colors.h"
 #include "png/rodovo_error.h"
 
@@ -107,6 +108,9 @@ void TRODOVOWriteStream::WriteImage() {
         ~Release() { writer.ReleaseImageState(); }
     } release{*this};
 
+    // A picture without any rows still makes the empty stream; rows without
+    // columns would make a header no decoder accepts.
+    if (Bitmap->Width() == 0 && Bitmap->Height() > 0) throw ERODOVO(msg::WriteImageSizeError);
     SourceBits = PixelFormatToBits(Bitmap->PixelFormat());
     ImageBits = SourceBits == 15 || SourceBits == 16 ? 24 : SourceBits;
     const TBitmap* mask = AlphaMask;
@@ -267,11 +271,19 @@ void TRODOVOWriteStream::WriteSignificantBits() {
 
 void TRODOVOWriteStream::WritePalette() {
     if (GrayOutput || ImageBits > 8) return;
-    // A PNG palette holds no more entries than the bit depth can address.
-    const int count = std::min(PaletteCount(*Bitmap), 1 << ImageBits);
+    // A PNG palette holds no more entries than the bit depth can address, and
+    // no fewer than the pixels use: a bitmap's pixels may index past its colour
+    // table, and those pixels are black.
+    const int limit = 1 << ImageBits;
+    const int entries = std::min(PaletteCount(*Bitmap), limit);
+    const int count =
+        entries == limit ? limit : std::max(entries, HighestPaletteIndex(*Bitmap, ImageBits) + 1);
     if (count == 0) return;
     ChunkData data;
-    for (const TPaletteEntry& e : std::span(Bitmap->Palette()->palPalEntry).first(count)) {
+    for (int i = 0; i < count; ++i) {
+        const TPaletteEntry e = i < entries
+                                    ? Bitmap->Palette()->palPalEntry[static_cast<std::size_t>(i)]
+                                    : TPaletteEntry{0, 0, 0, 0};
         data.U8(e.peRed);
         data.U8(e.peGreen);
         data.U8(e.peBlue);
@@ -292,10 +304,12 @@ void TRODOVOWriteStream::WriteBackground() {
         data.U16(
             static_cast<std::uint32_t>(GrayLevelOf(SourceBits, ResolveColour(BackgroundColor))));
     } else if (ImageBits <= 8) {
+        const int count = PaletteCount(*Bitmap);
         const std::int32_t index = IsPaletteRelative(BackgroundColor)
                                        ? (BackgroundColor & 0xFF)
                                        : NearestPaletteIndex(*Bitmap, BackgroundColor);
-        if (index >= std::min(PaletteCount(*Bitmap), 1 << ImageBits)) return;
+        // Without entries there is no nearest one (-1), and no colour to name.
+        if (count == 0 || index < 0 || index >= std::min(count, 1 << ImageBits)) return;
         data.U8(static_cast<std::uint32_t>(index));
     } else {
         data.U16(RedOf(BackgroundColor));

@@ -16,6 +16,8 @@ namespace msg {
 inline constexpr std::string_view ErrIDATSize =
     "Write PNG Param: Err IDAT Size(min:256  max:100000)";
 inline constexpr std::string_view WriteImageError = "Write Image (PNG): Write Error";
+// Rows without columns: no PNG can be 0 pixels wide.
+inline constexpr std::string_view WriteImageSizeError = "Write Image (PNG): Error Image Size";
 inline constexpr std::string_view NotPngFormat = "PNG LoadStream: Not PNG Format";
 inline constexpr std::string_view TwoHeaders = "Read Header(PNG): appear two IHDR";
 inline constexpr std::string_view ErrorColorType = "Read Header(PNG): Error ColorType";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,24 @@ TEST(Bitmap, ScanLineOutsideThePictureFails) {
     }
     TBitmap empty;
     EXPECT_THROW(empty.ScanLine(0), EInvalidGraphicOperation);
+}
+
+TEST(Bitmap, ScanLineOfAPictureWithoutPixelsFails) {
+    // Rows without columns: a height but no pixel store behind it.
+    TBitmap columnless;
+    columnless.SetPixelFormat(pf24bit);
+    columnless.SetSize(0, 3);
+    ASSERT_EQ(columnless.Height(), 3);
+    const TBitmap& readOnly = columnless;
+    for (int y : {0, 2, 3}) {
+        EXPECT_THROW_MSG_EQ(readOnly.ScanLine(y), EInvalidGraphicOperation,
+                            "スキャンライン のインデックスが範囲を越えました");
+        EXPECT_THROW_MSG_EQ(columnless.ScanLine(y), EInvalidGraphicOperation,
+                            "スキャンライン のインデックスが範囲を越えました");
+    }
+    const TBitmap empty;
+    EXPECT_THROW_MSG_EQ(empty.ScanLine(0), EInvalidGraphicOperation,
+                        "スキャンライン のインデックスが範囲を越えました");
 }
 
 TEST(Bitmap, CustomPixelFormatIsRefused) {
@@ -106,7 +125,7 @@ TEST(Bitmap, AssignSharesUntilEitherSideWrites) {
     EXPECT_EQ(changes, 2);
 }
 
-TEST(Bitmap, SharedStoresUnshareSafelyAcrossThreads) {
+TEST(BitmapThreads, SharedStoresUnshareSafelyAcrossThreads) {
     TBitmap source;
     source.SetPixelFormat(pf8bit);
     source.SetSize(64, 64);
@@ -122,6 +141,34 @@ TEST(Bitmap, SharedStoresUnshareSafelyAcrossThreads) {
     for (auto& thread : threads) thread.join();
     for (int t = 0; t < 4; ++t) EXPECT_EQ(copies[t].ScanLine(63)[0], t + 1);
     EXPECT_EQ(source.ScanLine(63)[0], 0);
+}
+
+// One bitmap's thread copies the shared store and lets it go; the other's then
+// finds itself alone and writes in place. That write must come after the copy
+// (ThreadSanitizer sees it when it does not): the two threads meet only through
+// the store's share count, as a relaxed flag orders nothing.
+TEST(BitmapThreads, TwoSharersWriteTheirOwnCopies) {
+    for (int round = 0; round < 20; ++round) {
+        TBitmap first;
+        first.SetPixelFormat(pf8bit);
+        first.SetSize(32, 32);
+        first.ScanLine(5)[5] = 7;
+        TBitmap second;
+        second.Assign(&first);
+        std::atomic<bool> copied{false};
+        std::thread early([&] {
+            second.ScanLine(5)[5] = 2;
+            copied.store(true, std::memory_order_relaxed);
+        });
+        std::thread late([&] {
+            while (!copied.load(std::memory_order_relaxed)) std::this_thread::yield();
+            first.ScanLine(5)[5] = 1;
+        });
+        early.join();
+        late.join();
+        EXPECT_EQ(first.ScanLine(5)[5], 1);
+        EXPECT_EQ(second.ScanLine(5)[5], 2);
+    }
 }
 
 TEST(Bitmap, PixelStoresOfTwoGigabytesAreRefused) {

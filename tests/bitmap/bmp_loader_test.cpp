@@ -475,12 +475,18 @@ TEST(BmpLoader, PixelDataOffsetIsFollowedWhenItCanBeRight) {
         std::uint32_t gap;
         std::optional<std::uint32_t> offset;
         Bytes topRow;
+        Bytes bottomRow;
     } cases[] = {
-        {"gap after the colour table", 8, std::nullopt, {3, 4}},
+        {"gap after the colour table", 8, std::nullopt, {3, 4}, {1, 2}},
         // The pixels are then taken to follow the table, where the gap's zeros are.
-        {"offset inside the colour table", 8, 100, {0, 0}},
-        {"offset past the end of the file", 8, 100000, {0, 0}},
-        {"offset before the headers", 0, 2, {3, 4}},
+        {"offset inside the colour table", 8, 100, {0, 0}, {0, 0}},
+        {"offset before the headers", 0, 2, {3, 4}, {1, 2}},
+        // 14 + 40 + 1024 + 8 bytes: at or past the end there are no pixels,
+        // whatever lies between the table and the end.
+        {"offset past the end of the file", 8, 100000, {0, 0}, {0, 0}},
+        {"offset at the end of the file", 0, 1086, {0, 0}, {0, 0}},
+        {"offset one past the end of the file", 0, 1087, {0, 0}, {0, 0}},
+        {"offset on the last stored row", 0, 1082, {0, 0}, {3, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,8 +496,11 @@ TEST(BmpLoader, PixelDataOffsetIsFollowedWhenItCanBeRight) {
         layout.dataOffset = c.offset;
         layout.pixels = pixels;
         TBitmap picture;
-        Load(BuildBmp(layout), picture);
+        const Bytes file = BuildBmp(layout);
+        ASSERT_EQ(file.size(), 1086u + c.gap);
+        Load(file, picture);
         EXPECT_EQ(Row(picture, 0, 2), c.topRow);
+        EXPECT_EQ(Row(picture, 1, 2), c.bottomRow);
     }
 }
 

@@ -62,6 +62,8 @@ std::unique_ptr<TBitmap> Palette8WithEntry5(TColor colour) {
         palette.palPalEntry.push_back({static_cast<std::uint8_t>(i), 0, 0, 0});
     palette.palPalEntry[5] = {RedOf(colour), GreenOf(colour), BlueOf(colour), 0};
     picture->SetPalette(CreatePalette(palette));
+    // Pixels within the 16 entries, so that the palette is written as it stands.
+    for (std::uint8_t& pixel : picture->PixelStore()) pixel &= 0x0F;
     return picture;
 }
 
@@ -225,6 +227,23 @@ TEST(WriterChunks, PaletteTransparencyMarksOneEntry) {
     EXPECT_EQ(Find(Chunks(Write(writer, *picture)), "tRNS"), nullptr);
 }
 
+TEST(WriterChunks, APaletteWithoutEntriesGetsNoBackgroundOrTransparency) {
+    for (int bits : {1, 4, 8})
+        for (TColor colour : {0x00000000, 0x00FF8000, 0x01000000, 0x01000003}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, colour " << std::hex << colour);
+            TBitmap picture;
+            picture.NewImage(4, 2, BitsToPixelFormat(bits), false);
+            ASSERT_EQ(picture.Palette(), nullptr);
+            TRODOVOWriteStream writer;
+            writer.BackgroundColor = colour;
+            writer.TransparentColor = colour;
+            const auto chunks = Chunks(Write(writer, picture));
+            EXPECT_EQ(Data(chunks, "IHDR")[9], 3);
+            EXPECT_EQ(Find(chunks, "bKGD"), nullptr);
+            EXPECT_EQ(Find(chunks, "tRNS"), nullptr);
+        }
+}
+
 TEST(WriterChunks, GreyBackgroundAndTransparencyAreGreyLevels) {
     struct Row {
         int bits;
@@ -317,6 +336,26 @@ TEST(WriterChunks, EmptyPictureGivesOneIdatWithAnEmptyStream) {
     uLongf size = inflated.size();
     ASSERT_EQ(uncompress(inflated.data(), &size, idat.data(), idat.size()), Z_OK);
     EXPECT_EQ(size, 0u);
+}
+
+TEST(WriterFailures, RowsWithoutColumnsAreRefusedBeforeAnythingIsWritten) {
+    // No PNG can have a width of 0; only a picture without rows at all keeps
+    // the empty form above.
+    for (TPixelFormat format : {pf1bit, pf8bit, pf24bit})
+        for (int height : {1, 3, 9})
+            for (int interlace : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "format " << format << ", height " << height
+                                                << ", interlace " << interlace);
+                TBitmap picture;
+                picture.SetPixelFormat(format);
+                picture.SetSize(0, height);
+                TRODOVOWriteStream writer;
+                writer.InterlaceType = interlace;
+                TMemoryStream out;
+                EXPECT_THROW_MSG_EQ(writer.WriteToStream(picture, out), ERODOVO,
+                                    "Write Image (PNG): Error Image Size");
+                EXPECT_EQ(out.Size(), 0);
+            }
 }
 
 TEST(WriterFailures, AFailingTargetPassesItsErrorThroughAndGetsNoEnd) {

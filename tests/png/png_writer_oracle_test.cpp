@@ -2,6 +2,7 @@
 // own colours; pngcheck accepts every file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,111 @@ TEST_P(WriterOracle, DecodesToThePicturesColoursUnderEveryEngineAndLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllOutputs, WriterOracle, testing::ValuesIn(AllCases()), Name);
+
+// Pixels may use indexes past the bitmap's colour table (a BMP file can say
+// so); the PLTE then reaches the highest index used, the missing entries black.
+TEST(WriterOracle, PaletteCoversEveryIndexThePixelsUse) {
+    struct Row {
+        const char* name;
+        int bits;
+        int entries;
+        std::vector<int> indexes;  // one row of pixels, repeated on each row
+        std::uint8_t padding;      // spare bits of the last byte and the padding, set
+        int plteEntries;
+    };
+    const Row rows[] = {
+        {"8 bits, 20 entries, indexes to 59", 8, 20, {0, 19, 59, 7}, 0xFF, 60},
+        {"8 bits, no table", 8, 0, {3, 9, 0, 1}, 0xFF, 10},
+        {"8 bits, 256 entries", 8, 256, {255, 0}, 0xFF, 256},
+        {"4 bits, 3 entries, index 15", 4, 3, {15, 0, 2}, 0x00, 16},
+        {"4 bits, padding is not a pixel", 4, 2, {0, 1, 1}, 0xFF, 2},
+        {"4 bits, 20 entries, cut to what 4 bits address", 4, 20, {1, 2, 3}, 0xFF, 16},
+        {"1 bit, 1 entry, index 1", 1, 1, {0, 1, 0}, 0x00, 2},
+        {"1 bit, padding is not a pixel", 1, 1, {0, 0, 0}, 0xFF, 1},
+    };
+    const auto colourOf = [](int i) {
+        return test::Rgba{static_cast<std::uint8_t>(i * 10), static_cast<std::uint8_t>(255 - i), 7,
+                          255};
+    };
+    for (const Row& row : rows) {
+        for (int interlace : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", interlace " << interlace);
+            const int width = static_cast<int>(row.indexes.size());
+            TBitmap picture;
+            picture.NewImage(width, 3, BitsToPixelFormat(row.bits), false);
+            if (row.entries > 0) {
+                TLogPalette palette;
+                for (int i = 0; i < row.entries; ++i) {
+                    const test::Rgba c = colourOf(i);
+                    palette.palPalEntry.push_back({c.r, c.g, c.b, 0});
+                }
+                picture.SetPalette(CreatePalette(palette));
+            }
+            for (int y = 0; y < 3; ++y) {
+                std::uint8_t* line = picture.ScanLine(y);
+                std::fill(line, line + picture.Stride(), row.padding);
+                const int perByte = 8 / row.bits;
+                for (int x = 0; x < width; ++x) {
+                    const int shift = (perByte - 1 - x % perByte) * row.bits;
+                    std::uint8_t& byte = line[x / perByte];
+                    byte = static_cast<std::uint8_t>((byte & ~(((1 << row.bits) - 1) << shift)) |
+                                                     row.indexes[static_cast<std::size_t>(x)]
+                                                         << shift);
+                }
+            }
+            const Case c{row.bits, false, false, interlace};
+            const auto png = Encode(picture, nullptr, c, 0, 6);
+            EXPECT_EQ(test::ReadPngInfo(png).paletteEntries, row.plteEntries);
+            const auto decoded = test::DecodePngSamples(png, {.strict = true});
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const int index = row.indexes[static_cast<std::size_t>(x)];
+                    const test::Rgba want =
+                        index < row.entries ? colourOf(index) : test::Rgba{0, 0, 0, 255};
+                    const std::uint8_t* got = decoded.Pixel(x, y);
+                    EXPECT_EQ((test::Rgba{got[0], got[1], got[2], got[3]}), want)
+                        << "pixel " << x << ", " << y;
+                }
+        }
+    }
+}
+
+// The suite's file whose pixels index past its 20-entry colour table.
+TEST(WriterOracle, BmpSuiteIndexesPastTheColourTable) {
+    KELVO_REQUIRE_CORPORA();
+    TBitmap picture;
+    picture.LoadFromFile((test::CorporaDir() / "bmpsuite" / "b" / "pal8badindex.bmp").string());
+    ASSERT_EQ(picture.PixelFormat(), pf8bit);
+    const auto& entries = picture.Palette()->palPalEntry;
+    ASSERT_LT(entries.size(), 256u);
+    for (int interlace : {0, 1}) {
+        const Case c{8, false, false, interlace};
+        const auto png = Encode(picture, nullptr, c, 0, 9);
+        const auto decoded = test::DecodePngSamples(png, {.strict = true});
+        int pastTheTable = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const std::uint8_t index = picture.ScanLine(y)[x];
+                const bool known = index < entries.size();
+                pastTheTable += known ? 0 : 1;
+                const TPaletteEntry e = known ? entries[index] : TPaletteEntry{0, 0, 0, 0};
+                const std::uint8_t* got = decoded.Pixel(x, y);
+                ASSERT_EQ((test::Rgba{got[0], got[1], got[2], got[3]}),
+                          (test::Rgba{e.peRed, e.peGreen, e.peBlue, 255}))
+                    << "pixel " << x << ", " << y << " index " << int(index);
+            }
+        EXPECT_GT(pastTheTable, 0);
+        test::TempDir dir;
+        const auto path = dir.Path() / "pal8badindex.png";
+        {
+            TMemoryStream file;
+            file.WriteBuffer(png.data(), png.size());
+            file.SaveToFile(path.string());
+        }
+        std::string report;
+        EXPECT_TRUE(test::PngcheckAccepts(path, &report)) << report;
+    }
+}
 
 // Real photographs and drawings, loaded through the bitmap surface.
 TEST(WriterOracle, RealPicturesFromTheBmpSuite) {

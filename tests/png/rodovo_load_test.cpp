@@ -196,6 +196,15 @@ TEST(RodovoLoad, HostileFilesOfOtherSuitesFailCleanlyOrLoadSafely) {
     EXPECT_EQ(image.Palette()->palPalEntry[255], (TPaletteEntry{0, 0, 0, 0}));
 }
 
+TEST(RodovoLoad, APictureOfRowsWithoutColumnsLoadsButIsNotSavedAgain) {
+    TRODOVO image;
+    Load(image, PngFile().Header(0, 3, 8, 2).Image({0, 0, 0}).End().Data());
+    ASSERT_EQ(image.Bitmap().Width(), 0);
+    TMemoryStream out;
+    EXPECT_THROW_MSG_EQ(image.SaveToStream(out), ERODOVO, "Write Image (PNG): Error Image Size");
+    EXPECT_EQ(out.Size(), 0);
+}
+
 TEST(RodovoLoad, KeepsAShortPaletteThatCoversEveryPixel) {
     Bytes palette;
     for (int i = 0; i < 3; ++i) palette = palette + Bytes{static_cast<std::uint8_t>(50 * i), 1, 2};

@@ -2,11 +2,13 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace kelvo::test {
 
@@ -57,8 +59,10 @@ void IgnoreWarning(png_structp, png_const_charp) {}
 // A libpng read over bytes, its structures freed on every way out.
 class LibpngRead {
 public:
-    LibpngRead(std::span<const std::uint8_t> bytes, bool ignoreCrc) : source_{bytes} {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, IgnoreWarning);
+    LibpngRead(std::span<const std::uint8_t> bytes, bool ignoreCrc, bool warningsFail = false)
+        : source_{bytes} {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError,
+                                     warningsFail ? ThrowPngError : IgnoreWarning);
         if (!png) throw std::runtime_error("png_create_read_struct failed");
         info = png_create_info_struct(png);
         png_set_read_fn(png, &source_, ReadFromSpan);
@@ -75,10 +79,39 @@ private:
     ReadSource source_;
 };
 
+// Throws when a pixel's palette index lies past the file's PLTE.
+void CheckPaletteIndexes(std::span<const std::uint8_t> bytes, bool ignoreCrc) {
+    LibpngRead read(bytes, ignoreCrc, true);
+    png_structp png = read.png;
+    png_infop info = read.info;
+    png_set_user_limits(png, 1 << 20, 1 << 20);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) return;
+    png_colorp palette = nullptr;
+    int entries = 0;
+    png_get_PLTE(png, info, &palette, &entries);
+    png_set_packing(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const auto width = png_get_image_width(png, info);
+    const auto height = png_get_image_height(png, info);
+    std::vector<png_byte> row(png_get_rowbytes(png, info));
+    int highest = -1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            for (png_uint_32 x = 0; x < width; ++x) highest = std::max<int>(highest, row[x]);
+        }
+    png_read_end(png, nullptr);
+    if (highest >= entries)
+        throw std::runtime_error("palette index " + std::to_string(highest) + " past the " +
+                                 std::to_string(entries) + " entries of PLTE");
+}
+
 }  // namespace
 
 RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions options) {
-    LibpngRead read(bytes, options.ignoreCrc);
+    LibpngRead read(bytes, options.ignoreCrc, options.strict);
     png_structp png = read.png;
     png_infop info = read.info;
     png_set_user_limits(png, 1 << 20, 1 << 20);
@@ -109,6 +142,10 @@ RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions op
             out.rgba.data() + static_cast<std::size_t>(y) * out.width * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
+    // Expanding a palette also turns its tRNS into alpha.
+    if (colourType == PNG_COLOR_TYPE_PALETTE && !options.paletteTransparency)
+        for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    if (options.strict) CheckPaletteIndexes(bytes, options.ignoreCrc);
     return out;
 }
 

@@ -29,6 +29,11 @@ RgbaImage DecodePngFile(const std::filesystem::path& path);
 struct SampleOptions {
     bool paletteTransparency = false;  // a palette image's tRNS entries become its alpha
     bool ignoreCrc = false;            // chunk CRCs are not checked
+    // The file must be valid, not only decodable: libpng's warnings (a chunk
+    // value it drops, such as a bKGD index past PLTE) fail as its errors do,
+    // and so does a pixel whose palette index lies past PLTE, which libpng
+    // itself shows as black.
+    bool strict = false;
 };
 RgbaImage DecodePngSamples(std::span<const std::uint8_t> bytes, SampleOptions options = {});
 

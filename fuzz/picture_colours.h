@@ -1,0 +1,29 @@
+// The colours a decoder must show for a picture the PNG writer encodes,
+// worked out from the bitmap the plain way, and the colours of a decoded
+// bitmap, for the round-trip fuzz targets.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bitmap/bitmap.h"
+
+namespace kelvo::fuzz {
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+// Pixel (x, y) of `picture` as the writer encodes it: palette pictures look
+// their index up (black past the colour table), grey output is the grey
+// level at the PNG's depth widened to 8 bits, and alpha is 255 minus the mask
+// byte when the PNG carries an alpha channel (`mask` is then the mask).
+Rgba WrittenColour(const TBitmap& picture, bool grey, const TBitmap* mask, int x, int y);
+
+// Pixel (x, y) of a decoded bitmap of any stored format, with 255 minus the
+// mask byte as alpha when `mask` is given. Aborts on an index the bitmap's
+// palette lacks: a decoded picture names a colour for every pixel.
+Rgba DecodedColour(const TBitmap& picture, const TBitmap* mask, int x, int y);
+
+}  // namespace kelvo::fuzz
