@@ -100,7 +100,7 @@ struct StreamCase {
     bool decodes;
 };
 
-std::vector<StreamCase> Cases() {
+std::vector<StreamCase> MakeCases() {
     const Bytes rows = Rows();
     const Bytes good = Compress(rows, 9);
     Bytes wrongCheck = good;
@@ -134,11 +134,17 @@ std::vector<StreamCase> Cases() {
     };
 }
 
+// Made once: test discovery names every case.
+const std::vector<StreamCase>& Cases() {
+    static const std::vector<StreamCase> cases = MakeCases();
+    return cases;
+}
+
 class InflateEngineCase
     : public ::testing::TestWithParam<std::tuple<std::size_t, TInflateLibrary>> {};
 
 TEST_P(InflateEngineCase, HasTheOutcomeOfTheCase) {
-    const StreamCase c = Cases()[std::get<0>(GetParam())];
+    const StreamCase& c = Cases()[std::get<0>(GetParam())];
     SCOPED_TRACE(c.name);
     Decoded d;
     d.reader.InflateEngine = std::get<1>(GetParam());
