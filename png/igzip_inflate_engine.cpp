@@ -55,8 +55,8 @@ std::int32_t TIgzipInflateEngine::Inflate(TInflateIo& io) {
     io.inLeft -= inGiven - s.avail_in;
     io.out += outGiven - s.avail_out;
     io.outLeft -= outGiven - s.avail_out;
-    if (status == ISAL_NEED_DICT) return kDataError;
-    if (status < 0) return kDataError;
+    // A preset dictionary is as corrupt as a bad block: image data never has one.
+    if (status < 0 || status == ISAL_NEED_DICT) return kDataError;
     if (status != ISAL_DECOMP_OK) return kEngineError;
     return s.block_state == ISAL_BLOCK_FINISH && !HoldsOutput() ? kStreamEnd : kMore;
 }
