@@ -1,11 +1,10 @@
 // The PNG reader against libpng and libspng decoding the same files in the
 // same run, and against zlib's inflate alone on the same IDAT data (the floor
-// every decoder stands on). The files are real pictures from
-// KELVO_BENCH_PICTURES (bench/fetch-pictures fills it) written once by our
-// writer with the adaptive filter choice: photographs, a screenshot-like page,
-// a palette image and an interlaced photograph; without them a synthesized
-// photo-like picture stands in. Every peer decodes to the file's own samples
-// (libpng with BGR order, as our bitmaps hold them). Compare times as ratios:
+// every decoder stands on), and against itself inflating with zlib. The files are real pictures
+// from KELVO_BENCH_PICTURES (bench/fetch-pictures fills it) written once by our writer with the
+// adaptive filter choice: photographs, a screenshot-like page, a palette image and an interlaced
+// photograph; without them a synthesized photo-like picture stands in. Every peer decodes to the
+// file's own samples (libpng with BGR order, as our bitmaps hold them). Compare times as ratios:
 // bench/ratios.py prints ours / peer.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -56,9 +55,10 @@ std::vector<File> Files() {
 }
 
 // Read in place from a memory stream made once, as the peers read from the bytes they are given.
-void DecodeOurs(TMemoryStream& in, TBitmap& picture) {
+void DecodeOurs(TMemoryStream& in, TBitmap& picture, TInflateLibrary engine = kDefaultInflate) {
     in.SetPosition(0);
     TRODOVOReadStream reader;
+    reader.InflateEngine = engine;
     reader.ReadFromStream(picture, in, 0);
 }
 
@@ -162,6 +162,14 @@ void RegisterAll() {
             for (auto _ : state) {
                 TBitmap picture;
                 DecodeOurs(*stream, picture);
+                benchmark::DoNotOptimize(picture.ScanLine(0));
+            }
+            rate(state);
+        })->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((group + "ours-zlib").c_str(), [=](benchmark::State& state) {
+            for (auto _ : state) {
+                TBitmap picture;
+                DecodeOurs(*stream, picture, TInflateLibrary::Zlib);
                 benchmark::DoNotOptimize(picture.ScanLine(0));
             }
             rate(state);

@@ -27,7 +27,9 @@ KINDS = [  # file, what it is
     ("photo-alpha32.bmp", "photograph 1920×1080, 32-bit with alpha"),
     ("small.bmp", "photograph 320×200, 24-bit"),
 ]
-PEERS = ("ImageMagick", "netpbm", "optipng", "libpng")
+PEERS = ("ImageMagick", "netpbm", "optipng", "libpng", "libspng")
+PEER_CELLS = " | ".join("÷ " + p for p in PEERS)
+PEER_RULE = "---|" * len(PEERS)
 # Runs of a few milliseconds drown in the machine's noise: more of them, in turn.
 RUNS_PER_REPETITION = {"small.bmp": 9, "page-1bit.bmp": 3, "screen.bmp": 3}
 # netpbm's bmptopnm drops the alpha channel: not the same job on these files.
@@ -91,6 +93,8 @@ class Tools:
                     "0", "-f", "5", "-out", out, source], out
         if tool == "libpng":
             return [a.libpng, str(level), source, out], out
+        if tool == "libspng":
+            return [a.libspng, str(level), source, out], out
         raise ValueError(tool)
 
     def run(self, tool, source, level):
@@ -136,6 +140,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kelvo", required=True)
     parser.add_argument("--libpng", required=True)
+    parser.add_argument("--libspng", required=True)
     parser.add_argument("--magick", required=True)
     parser.add_argument("--corpus", required=True)
     parser.add_argument("--repetitions", type=int, default=3)
@@ -193,10 +198,10 @@ def main():
           "or leaner.\n")
 
     print("### Time\n")
-    print("| file | level | kelvo ms | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng | ÷ fastest peer "
+    print(f"| file | level | kelvo ms | {PEER_CELLS} | ÷ fastest peer "
           "| kelvo -j1 ÷ fastest peer | kelvo CPU time ÷ least peer's "
           "| kelvo -j1 CPU time ÷ least peer's |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|")
+    print(f"|---|---|---|{PEER_RULE}---|---|---|---|")
     vs_fastest, vs_fastest_one, vs_magick_light, misses, cpu_one = [], [], [], [], []
     for file, what in KINDS:
         for level in LEVELS:
@@ -227,17 +232,17 @@ def main():
           f"with -j1 (one processor): {geomean(vs_fastest_one):.2f}\n")
 
     print("### Peak memory (level 6)\n")
-    print("| file | kelvo MiB | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng |")
-    print("|---|---|---|---|---|---|")
+    print(f"| file | kelvo MiB | {PEER_CELLS} |")
+    print(f"|---|---|{PEER_RULE}")
     for file, _ in KINDS:
         k = med[("kelvo", file, 6)]
         cells = [ratio(k[1], med[(p, file, 6)][1] if med[(p, file, 6)] else None) for p in PEERS]
         print(f"| {file} | {k[1] / 2**20:.1f} | " + " | ".join(cells) + " |")
 
     print("\n### Output size\n")
-    print("| file | level | kelvo KiB | ÷ ImageMagick | ÷ netpbm | ÷ optipng | ÷ libpng "
+    print(f"| file | level | kelvo KiB | {PEER_CELLS} "
           "| ÷ smallest peer of its kind | kelvo -j1 ÷ that peer | ÷ kelvo --engine=zlib |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print(f"|---|---|---|{PEER_RULE}---|---|---|")
     size_misses = []
     for file, _ in KINDS:
         for level in LEVELS:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process BMP to PNG conversion: kelvo-convert against ImageMagick,
-# netpbm, optipng and a minimal libpng converter at zlib levels 1, 6 and 9, on
+# netpbm, optipng and minimal libpng and libspng converters at zlib levels 1, 6 and 9, on
 # pictures from Debian's packages; prints a table of ratios against
 # kelvo-convert (bench/compare.py does the timing). Run by hand, not in CI;
 # installs what it needs.
@@ -27,7 +27,8 @@ if [ ${#needed[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON -DKELVO_TESTS=OFF -DKELVO_APP_UI=OFF
-cmake --build "$build" -j "$(nproc)" --target kelvo-convert minimal_libpng_convert
+cmake --build "$build" -j "$(nproc)" --target kelvo-convert minimal_libpng_convert \
+    minimal_libspng_convert
 
 pictures="$build/pictures"
 bench/fetch-pictures "$pictures"
@@ -71,5 +72,6 @@ for i in $(seq 0 39); do
 done
 
 python3 bench/compare.py --kelvo "$build/cli/kelvo-convert" \
-    --libpng "$build/bench/minimal_libpng_convert" --magick "$magick" \
+    --libpng "$build/bench/minimal_libpng_convert" \
+    --libspng "$build/bench/minimal_libspng_convert" --magick "$magick" \
     --corpus "$corpus" --repetitions "$reps" >&3

@@ -3,6 +3,7 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace kelvo {
@@ -28,9 +29,12 @@ std::uint32_t LevelBufferSize(std::int32_t level) {
 
 TIgzipDeflateEngine::TIgzipDeflateEngine(std::int32_t level)
     : level_(std::clamp<std::int32_t>(level, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL)) {
-    stream_.reset(new (std::nothrow) isal_zstream{});
+    // Not cleared: isal_deflate_init sets what igzip reads, as ISA-L's own
+    // examples rely on.
+    stream_.reset(new (std::nothrow) isal_zstream);
     levelBufferSize_ = LevelBufferSize(level_);
     if (levelBufferSize_ > 0) levelBuffer_.reset(new (std::nothrow) std::uint8_t[levelBufferSize_]);
+    gather_.reset(new (std::nothrow) std::uint8_t[kGatherBytes]);
 }
 
 TIgzipDeflateEngine::~TIgzipDeflateEngine() = default;
@@ -38,7 +42,9 @@ TIgzipDeflateEngine::~TIgzipDeflateEngine() = default;
 std::int32_t TIgzipDeflateEngine::Start(bool zlibWrapper, const std::uint8_t* dictionary,
                                         std::size_t size) {
     started_ = false;
-    if (!stream_ || (levelBufferSize_ > 0 && !levelBuffer_)) return kEngineError;
+    gathered_ = 0;
+    gatherTaken_ = 0;
+    if (!stream_ || !gather_ || (levelBufferSize_ > 0 && !levelBuffer_)) return kEngineError;
     isal_zstream& z = *stream_;
     isal_deflate_init(&z);
     z.level = static_cast<std::uint32_t>(level_);
@@ -53,8 +59,37 @@ std::int32_t TIgzipDeflateEngine::Start(bool zlibWrapper, const std::uint8_t* di
     return 0;
 }
 
+// igzip slides its history on every call, a copy of about 16 KiB, so rows
+// are gathered into calls of at least kGatherBytes.
 std::int32_t TIgzipDeflateEngine::Deflate(TDeflateIo& io, TDeflateFlush flush) {
-    if (!started_) return kEngineError;
+    if (!started_ || !gather_) return kEngineError;
+    if (gathered_ == 0 && io.inLeft >= kGatherBytes) return DeflateNow(io, flush);
+    for (;;) {
+        // Bytes already handed to igzip stay where they are until it has taken them all.
+        if (gatherTaken_ == 0) {
+            const std::size_t n = std::min(io.inLeft, kGatherBytes - gathered_);
+            if (n > 0) std::memcpy(gather_.get() + gathered_, io.in, n);
+            gathered_ += n;
+            io.in += n;
+            io.inLeft -= n;
+        }
+        const bool allTaken = io.inLeft == 0;
+        if (allTaken && flush == TDeflateFlush::None && gathered_ < kGatherBytes) return kDone;
+        const TDeflateFlush now = allTaken ? flush : TDeflateFlush::None;
+        TDeflateIo inner{gather_.get() + gatherTaken_, gathered_ - gatherTaken_, io.out,
+                         io.outLeft};
+        const std::int32_t status = DeflateNow(inner, now);
+        io.out = inner.out;
+        io.outLeft = inner.outLeft;
+        gatherTaken_ = gathered_ - inner.inLeft;
+        if (status != kDone) return status;
+        gathered_ = 0;
+        gatherTaken_ = 0;
+        if (allTaken) return kDone;
+    }
+}
+
+std::int32_t TIgzipDeflateEngine::DeflateNow(TDeflateIo& io, TDeflateFlush flush) {
     isal_zstream& z = *stream_;
     constexpr std::size_t kMost = 1u << 30;
     for (;;) {

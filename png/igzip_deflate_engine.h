@@ -22,10 +22,17 @@ public:
     std::int32_t Deflate(TDeflateIo& io, TDeflateFlush flush) override;
 
 private:
+    static constexpr std::size_t kGatherBytes = 65536;
+
+    std::int32_t DeflateNow(TDeflateIo& io, TDeflateFlush flush);
+
     const std::int32_t level_;
     std::unique_ptr<isal_zstream> stream_;
     std::unique_ptr<std::uint8_t[]> levelBuffer_;
     std::uint32_t levelBufferSize_ = 0;
+    std::unique_ptr<std::uint8_t[]> gather_;  // input kept back for the next call
+    std::size_t gathered_ = 0;
+    std::size_t gatherTaken_ = 0;  // of gathered_, what igzip has taken
     bool started_ = false;
 };
 

@@ -60,8 +60,8 @@ std::int32_t TRODOVOReadStream::RefillImageData(TRowInflater& inflater) {
     }
     const auto count = static_cast<std::int32_t>(
         std::min<std::int64_t>(self.ChunkRemaining, inflater.InputBufferSize));
-    inflater.ZStream.next_in = inflater.InputBuffer.get();
-    inflater.ZStream.avail_in = static_cast<uInt>(count);
+    inflater.NextIn = inflater.InputBuffer.get();
+    inflater.AvailIn = static_cast<std::uint32_t>(count);
     self.ReadBuffer(inflater.InputBuffer.get(), count);
     self.ChunkRemaining -= count;
     // A stopped read delivered nothing; what is in the buffer is stale.
@@ -75,6 +75,7 @@ void TRODOVOReadStream::ReadImageData() {
         ChunkRemaining = 0;
         return;
     }
+    RowInflater.Library = InflateEngine;
     if (RowInflater.StartInflate() != 0) throw ERODOVO(msg::ErrorZlib);
     SelectPixelFormat();
     PrepareBitmap();

@@ -28,7 +28,8 @@ public:
     // caller's; the read clears them and fills them from the file.
     bool CheckSignature = true;
     bool Use16BitColor = false;  // 8-bit truecolour with sBIT 5,5,5 or 5,6,5 as 5-6-5 pixels
-    std::string Key;             // for the row hook when the private chunk asks for one
+    TInflateLibrary InflateEngine = kDefaultInflate;
+    std::string Key;  // for the row hook when the private chunk asks for one
     TKeyRequestEvent OnKeyRequest;
     TRowHookEvent OnRowDecode;
     TPNGTime* ModifiedTime = nullptr;

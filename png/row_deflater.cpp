@@ -116,6 +116,11 @@ void BuildRow(const TRowDeflater& ctx, Byte type, Byte* target) {
 // Counts every byte value of row into counts[256]. Filtered rows repeat values
 // often, so four tables take turns: consecutive equal bytes then never wait for
 // each other's increments.
+// Rows up to this long are counted in one pass into the histogram alone:
+// clearing and merging the spare counters below would cost more than the
+// counting (a 1-bit A4 row is 311 bytes).
+constexpr std::int64_t kShortRow = 1024;
+
 void CountBytes(const Byte* row, std::int64_t length, std::int32_t* counts) {
     std::int32_t spare[3][256];
     std::memset(spare, 0, sizeof spare);
@@ -275,14 +280,9 @@ void SelectRowFilter(TRowDeflater& ctx) {
 std::int64_t ScoreFilteredRow(TRowDeflater& ctx, const std::uint8_t* row) {
     const std::int64_t length = std::max<std::int32_t>(ctx.RowSize, 0);
     std::int32_t* counts = ctx.Histogram;
-    CountBytes(row, length, counts);
-
     std::int64_t distinct = 0;
     std::int64_t t1 = 0, t2 = 0, t3 = 0;
-    for (int value = 0; value < 256; ++value) {
-        const std::int64_t count = counts[value];
-        if (count == 0) continue;
-        ++distinct;
+    const auto rank = [&](std::int64_t count) {
         if (count >= t1) {
             t3 = t2;
             t2 = t1;
@@ -292,6 +292,22 @@ std::int64_t ScoreFilteredRow(TRowDeflater& ctx, const std::uint8_t* row) {
             t2 = count;
         } else if (count >= t3) {
             t3 = count;
+        }
+    };
+    if (length <= kShortRow) {
+        // The values met, in the order met: the ranking visits only them.
+        Byte met[256];
+        std::fill_n(counts, 256, 0);
+        for (std::int64_t i = 0; i < length; ++i) {
+            if (counts[row[i]]++ == 0) met[distinct++] = row[i];
+        }
+        for (std::int64_t k = 0; k < distinct; ++k) rank(counts[met[k]]);
+    } else {
+        CountBytes(row, length, counts);
+        for (int value = 0; value < 256; ++value) {
+            if (counts[value] == 0) continue;
+            ++distinct;
+            rank(counts[value]);
         }
     }
     if (distinct <= 8) return -1;

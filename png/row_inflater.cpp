@@ -1,53 +1,45 @@
 #include "png/row_inflater.h"
 
-#include <cstdlib>
 #include <new>
 
 #include "png/row_unfilter.h"
 
 namespace kelvo {
-namespace {
-
-voidpf ZAlloc(voidpf, uInt items, uInt size) {
-    return std::malloc(std::size_t{items} * std::size_t{size});
-}
-
-void ZFree(voidpf, voidpf address) {
-    std::free(address);
-}
-
-}  // namespace
 
 std::int32_t TRowInflater::StartInflate() {
     if (InputBuffer) EndInflate();
     InputBuffer.reset(new (std::nothrow) std::uint8_t[kInputBufferSize]);
     if (!InputBuffer) return -1;
-    ZStream = z_stream{};
-    ZStream.next_in = InputBuffer.get();
-    ZStream.avail_in = 0;
-    ZStream.zalloc = ZAlloc;
-    ZStream.zfree = ZFree;
+    NextIn = InputBuffer.get();
+    AvailIn = 0;
     InputBufferSize = kInputBufferSize;
-    if (inflateInit(&ZStream) != Z_OK) return -1;
-    started_ = true;
+    Engine = MakeInflateEngine(Library);
+    if (!Engine || Engine->Start() != 0) return -1;
     return 0;
 }
 
 std::int32_t TRowInflater::ReadRow() {
-    ZStream.next_out = CurrentRow;
-    ZStream.avail_out = static_cast<uInt>(RowLength);
-    while (ZStream.avail_out > 0) {
-        if (ZStream.avail_in == 0) {
+    if (!Engine) return -1;
+    TInflateIo io;
+    io.out = CurrentRow;
+    io.outLeft = static_cast<std::size_t>(RowLength);
+    while (io.outLeft > 0) {
+        if (AvailIn == 0 && !Engine->HoldsOutput()) {
             const std::int32_t refill = RefillInput ? RefillInput(*this) : -1;
             if (refill != 0) return refill;
         }
-        const int status = inflate(&ZStream, Z_NO_FLUSH);
+        io.in = NextIn;
+        io.inLeft = AvailIn;
+        const std::size_t outBefore = io.outLeft;
+        const std::int32_t status = Engine->Inflate(io);
+        const bool moved = io.inLeft != AvailIn || io.outLeft != outBefore;
+        NextIn = io.in;
+        AvailIn = static_cast<std::uint32_t>(io.inLeft);
         if (status < 0) return status;
-        // A stream asking for a preset dictionary would ask again forever;
-        // PNG data never has one.
-        if (status == Z_NEED_DICT) return Z_DATA_ERROR;
         // The compressed data ended before the image did.
-        if (status == Z_STREAM_END && ZStream.avail_out > 0) return -1;
+        if (status == TInflateEngine::kStreamEnd && io.outLeft > 0) return -1;
+        // Input and room on both sides, yet nothing taken or given.
+        if (!moved) return -1;
     }
     return UnfilterRow();
 }
@@ -60,16 +52,15 @@ std::int32_t TRowInflater::UnfilterRow() {
 }
 
 void TRowInflater::ResetInflate() {
-    if (started_) inflateReset(&ZStream);
-    ZStream.next_in = InputBuffer.get();
-    ZStream.avail_in = 0;
+    if (Engine) Engine->Start();
+    NextIn = InputBuffer.get();
+    AvailIn = 0;
 }
 
 void TRowInflater::EndInflate() noexcept {
     InputBuffer.reset();
     InputBufferSize = 0;
-    if (started_) inflateEnd(&ZStream);
-    started_ = false;
+    Engine.reset();
 }
 
 }  // namespace kelvo

@@ -1,18 +1,18 @@
 // The PNG reader's row inflater: inflates one image row at a time from a zlib
 // stream that runs through any number of IDAT chunks, and unfilters it. Owns
-// its input buffer and its inflate state; the destructor releases both.
+// its input buffer and its inflate engine; the destructor releases both.
 #pragma once
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
+
+#include "png/inflate_choice.h"
 
 namespace kelvo {
 
 struct TRowInflater;
 
-// Puts more compressed bytes into InputBuffer (next_in and avail_in set);
+// Puts more compressed bytes into InputBuffer (NextIn and AvailIn set);
 // 0 on success, anything else ends the row with that value.
 using TRefillEvent = std::int32_t (*)(TRowInflater& inflater);
 
@@ -21,7 +21,10 @@ struct TRowInflater {
     static constexpr std::int32_t kInputBufferSize = 32768;
 
     void* Owner = nullptr;
-    z_stream ZStream{};
+    TInflateLibrary Library = kDefaultInflate;  // takes effect at StartInflate
+    std::unique_ptr<TInflateEngine> Engine;
+    const std::uint8_t* NextIn = nullptr;
+    std::uint32_t AvailIn = 0;
     std::unique_ptr<std::uint8_t[]> InputBuffer;
     std::int32_t InputBufferSize = 0;  // kInputBufferSize while the buffer exists
     TRefillEvent RefillInput = nullptr;
@@ -31,13 +34,13 @@ struct TRowInflater {
     std::int32_t PixelBits = 8;
 
     TRowInflater() = default;
-    // zlib's state points back at ZStream, so the record stays where it is.
     TRowInflater(const TRowInflater&) = delete;
     TRowInflater& operator=(const TRowInflater&) = delete;
     ~TRowInflater() { EndInflate(); }
 
-    // Allocates the input buffer and starts a zlib stream (header expected,
-    // 15-bit window); a running one is ended first. 0, or -1 on failure.
+    // Allocates the input buffer and starts the engine on a zlib stream
+    // (header expected, 15-bit window); a running one is ended first. 0, or
+    // -1 on failure.
     std::int32_t StartInflate();
     // Inflates RowLength bytes into CurrentRow and unfilters them against
     // PreviousRow. 0, or negative when the data fails or ends first.
@@ -47,9 +50,6 @@ struct TRowInflater {
     void ResetInflate();
     // Harmless when nothing is held.
     void EndInflate() noexcept;
-
-private:
-    bool started_ = false;
 };
 
 }  // namespace kelvo

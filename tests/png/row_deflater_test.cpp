@@ -141,6 +141,8 @@ TEST(RowScore, FollowsTheHistogramRules) {
     const ScoreCase cases[] = {
         // L = 301, D = 50, t = 40, 30, 20: 4013.33 + 299.00
         {"24-bit row", 24, Counts({40, 30, 20}, 47, 301), 4312},
+        // L = 3001, D = 50, t = 400, 300, 200: 40013.33 + 299.90; counted in four lanes
+        {"long 24-bit row", 24, Counts({400, 300, 200}, 47, 3001), 40313},
         // L = 101, D = 20, t = 30, 20: 5050.00 + 495.05; the third count plays no part
         {"1-bit row", 1, Counts({30, 20, 19}, 17, 101), 5545},
         {"eight distinct values", 8, Counts({}, 8, 80), -1},

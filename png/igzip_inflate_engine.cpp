@@ -1,0 +1,71 @@
+#include "png/igzip_inflate_engine.h"
+
+#include <isa-l/igzip_lib.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace kelvo {
+namespace {
+
+constexpr std::int32_t kEngineError = -2;  // as zlib's Z_STREAM_ERROR
+constexpr std::int32_t kDataError = -3;    // as zlib's Z_DATA_ERROR
+
+}  // namespace
+
+void TIgzipInflateEngine::FreeState::operator()(inflate_state* state) const noexcept {
+    std::free(state);
+}
+
+// The state holds its own history and decode tables (about 100 KiB);
+// isal_inflate_init sets every field it reads, so it is not cleared first.
+TIgzipInflateEngine::TIgzipInflateEngine()
+    : state_(static_cast<inflate_state*>(std::malloc(sizeof(inflate_state)))) {}
+
+TIgzipInflateEngine::~TIgzipInflateEngine() = default;
+
+std::int32_t TIgzipInflateEngine::Start() {
+    started_ = false;
+    if (!state_) return kEngineError;
+    isal_inflate_init(state_.get());
+    state_->crc_flag = ISAL_ZLIB;
+    started_ = true;
+    headerByteSeen_ = false;
+    return 0;
+}
+
+std::int32_t TIgzipInflateEngine::Inflate(TInflateIo& io) {
+    if (!started_) return kEngineError;
+    inflate_state& s = *state_;
+    if (s.block_state == ISAL_BLOCK_FINISH && !HoldsOutput()) return kStreamEnd;
+    // igzip takes any window size; zlib refuses one above 32 KiB.
+    if (!headerByteSeen_ && io.inLeft > 0) {
+        if ((io.in[0] >> 4) > 7) return kDataError;
+        headerByteSeen_ = true;
+    }
+    constexpr std::size_t kMost = 1u << 30;
+    const auto inGiven = static_cast<std::uint32_t>(std::min(io.inLeft, kMost));
+    const auto outGiven = static_cast<std::uint32_t>(std::min(io.outLeft, kMost));
+    s.next_in = const_cast<std::uint8_t*>(io.in);
+    s.avail_in = inGiven;
+    s.next_out = io.out;
+    s.avail_out = outGiven;
+    const int status = isal_inflate(&s);
+    io.in += inGiven - s.avail_in;
+    io.inLeft -= inGiven - s.avail_in;
+    io.out += outGiven - s.avail_out;
+    io.outLeft -= outGiven - s.avail_out;
+    // A preset dictionary is as corrupt as a bad block: image data never has one.
+    if (status < 0 || status == ISAL_NEED_DICT) return kDataError;
+    if (status != ISAL_DECOMP_OK) return kEngineError;
+    return s.block_state == ISAL_BLOCK_FINISH && !HoldsOutput() ? kStreamEnd : kMore;
+}
+
+bool TIgzipInflateEngine::HoldsOutput() const {
+    if (!started_) return false;
+    const inflate_state& s = *state_;
+    return s.tmp_out_valid > s.tmp_out_processed || s.copy_overflow_length > 0 ||
+           s.write_overflow_len > 0;
+}
+
+}  // namespace kelvo
