@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image.Filter = static_cast<std::uint8_t>(size % 6);
     image.CompressLevel = size % 3 == 0 ? 1 : size % 3 == 1 ? -1 : 9;
     image.InterlaceType = static_cast<std::uint8_t>(size / 6 % 2);
+    image.CompressEngine = kelvo::TCompressEngine::Fast;  // as both programs write
     image.Assign(&bitmap);
     image.HasAlpha = !image.AlphaBitmap().Empty();
 

@@ -16,6 +16,7 @@ public:
     std::uint32_t U16() { return Byte() | static_cast<std::uint32_t>(Byte()) << 8; }
     std::uint32_t U32() { return U16() | U16() << 16; }
     bool Bit() { return (Byte() & 1) != 0; }
+    std::size_t Left() const { return size_ - at_; }
     // A number from 0 to count - 1.
     std::uint32_t Below(std::uint32_t count) { return count ? U16() % count : 0; }
     // Up to `longest` bytes as text.

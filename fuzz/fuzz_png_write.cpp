@@ -113,7 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelvo::TRODOVOWriteStream writer;
     writer.Grayscale = grey;
     writer.Filter = static_cast<std::int32_t>(in.Byte() % 6);
-    writer.CompressLevel = static_cast<std::int32_t>(in.Byte() % 11) - 1;
+    // One byte picks the level and the deflate engine, both choices of the
+    // programs and zlib's single stream.
+    const std::uint8_t level = in.Byte();
+    writer.CompressLevel = static_cast<std::int32_t>(level % 11) - 1;
+    writer.CompressEngine =
+        level / 11 % 2 ? kelvo::TCompressEngine::Fast : kelvo::TCompressEngine::Zlib;
     writer.InterlaceType = in.Bit() ? 1 : 0;
     writer.SetIDATSize(static_cast<std::int32_t>(256 + in.Below(4000)));
     Ancillary ancillary;

@@ -111,7 +111,12 @@ std::int32_t TIgzipDeflateEngine::DeflateNow(TDeflateIo& io, TDeflateFlush flush
         io.out += outGiven - z.avail_out;
         io.outLeft -= outGiven - z.avail_out;
         if (status != COMP_OK) return status < 0 ? status : kEngineError;
-        if (io.inLeft > 0) continue;
+        if (io.inLeft > 0) {
+            // With only a few bytes of room igzip may take nothing at all: the
+            // caller has to give more.
+            if (z.avail_in == inTaken && z.avail_out == outGiven) return kOutputFull;
+            continue;
+        }
         // igzip returns with room left only once it has written all it can.
         if (flush == TDeflateFlush::Sync && z.avail_out > 0) return kDone;
         if (flush == TDeflateFlush::Finish && z.internal_state.state == ZSTATE_END) return kDone;
