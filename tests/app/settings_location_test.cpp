@@ -40,8 +40,8 @@ TEST(SettingsLocation, ChoiceOverGivenFacts) {
          {"/usr/bin/kelvo", false, "/home/u/.config"},
          "/home/u/.config/kelvo/kelvo.ini"},
         {"installed, run by root",
-         {"/usr/bin/kelvo", true, "/root/.config"},
-         "/root/.config/kelvo/kelvo.ini"},
+         {"/usr/bin/kelvo", true, "/home/admin/.config"},
+         "/home/admin/.config/kelvo/kelvo.ini"},
         {"installed under /usr/local", {"/usr/local/bin/kelvo", true, "/x"}, "/x/kelvo/kelvo.ini"},
         {"a folder merely named like /usr", {"/usrdata/kelvo", true, "/x"}, "/usrdata/kelvo.ini"},
     };

@@ -48,17 +48,17 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # The files, unpacked as dpkg would place them.
-dpkg-deb -x "$deb" "$scratch/root" || fail "dpkg-deb -x failed"
-check_tree "$scratch/root" "$id" ON
-"$(dirname "$0")/validate.sh" desktop "$scratch/root/usr/share/applications/$id.desktop" ||
+dpkg-deb -x "$deb" "$scratch/tree" || fail "dpkg-deb -x failed"
+check_tree "$scratch/tree" "$id" ON
+"$(dirname "$0")/validate.sh" desktop "$scratch/tree/usr/share/applications/$id.desktop" ||
     fail "the packaged desktop entry"
-"$(dirname "$0")/validate.sh" man "$scratch"/root/usr/share/man/man1/*.1.gz ||
+"$(dirname "$0")/validate.sh" man "$scratch"/tree/usr/share/man/man1/*.1.gz ||
     fail "the packaged manual pages"
-for executable in "$scratch"/root/usr/bin/*; do
+for executable in "$scratch"/tree/usr/bin/*; do
     missing=$(ldd "$executable" | grep 'not found') && fail "$executable needs $missing"
 done
-check_conversion "$scratch/root/usr/bin/kelvo-convert" "$scratch/extracted" ""
-echo "extracted package: $(files_below "$scratch/root" | wc -l) files, kelvo-convert converts"
+check_conversion "$scratch/tree/usr/bin/kelvo-convert" "$scratch/extracted" ""
+echo "extracted package: $(files_below "$scratch/tree" | wc -l) files, kelvo-convert converts"
 
 [ "$install" = --install ] || exit 0
 [ "$(id -u)" -eq 0 ] || fail "--install needs root"

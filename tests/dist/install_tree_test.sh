@@ -11,7 +11,7 @@ require_tool pngcheck
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$cmake" --install "$build" --prefix "$scratch/root/usr" >/dev/null || fail "cmake --install failed"
-check_tree "$scratch/root" "$id" "$ui"
-check_conversion "$scratch/root/usr/bin/kelvo-convert" "$scratch/work" "$pixels"
-echo "installed tree holds $(files_below "$scratch/root" | wc -l) files and converts"
+"$cmake" --install "$build" --prefix "$scratch/tree/usr" >/dev/null || fail "cmake --install failed"
+check_tree "$scratch/tree" "$id" "$ui"
+check_conversion "$scratch/tree/usr/bin/kelvo-convert" "$scratch/work" "$pixels"
+echo "installed tree holds $(files_below "$scratch/tree" | wc -l) files and converts"
