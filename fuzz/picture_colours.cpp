@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "bitmap/pixel_format.h"
+#include "png/png_types.h"
 
 namespace kelvo::fuzz {
 
@@ -19,25 +20,6 @@ std::uint32_t Weighted(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 }
 std::uint32_t Weighted(const TPaletteEntry& e) {
     return Weighted(e.peRed, e.peGreen, e.peBlue);
-}
-
-int BitsOf(TPixelFormat format) {
-    switch (format) {
-        case pf1bit:
-            return 1;
-        case pf4bit:
-            return 4;
-        case pf8bit:
-            return 8;
-        case pf15bit:
-            return 15;
-        case pf16bit:
-            return 16;
-        case pf32bit:
-            return 32;
-        default:
-            return 24;
-    }
 }
 
 int IndexAt(const std::uint8_t* row, int bits, int x) {
@@ -64,7 +46,7 @@ const std::vector<TPaletteEntry>& Entries(const TBitmap& picture) {
 }  // namespace
 
 Rgba WrittenColour(const TBitmap& picture, bool grey, const TBitmap* mask, int x, int y) {
-    const int bits = BitsOf(picture.PixelFormat());
+    const int bits = PixelFormatToBits(picture.PixelFormat());
     const std::uint8_t* row = picture.ScanLine(y);
     const auto& entries = Entries(picture);
     const int count = static_cast<int>(entries.size() < 256 ? entries.size() : 256);
@@ -110,7 +92,7 @@ Rgba WrittenColour(const TBitmap& picture, bool grey, const TBitmap* mask, int x
 }
 
 Rgba DecodedColour(const TBitmap& picture, const TBitmap* mask, int x, int y) {
-    const int bits = BitsOf(picture.PixelFormat());
+    const int bits = PixelFormatToBits(picture.PixelFormat());
     const std::uint8_t* row = picture.ScanLine(y);
     Rgba out;
     if (bits <= 8) {

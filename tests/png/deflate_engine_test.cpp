@@ -14,38 +14,15 @@
 #include "png/libdeflate_engine.h"
 #include "png/zlib_deflate_engine.h"
 #include "tests/png/deflate_choices.h"
+#include "tests/png/deflate_test_data.h"
 
 namespace kelvo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Noise with runs and repeats, like filtered rows.
-Bytes Mixed(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes data;
-    while (data.size() < size) {
-        const std::size_t run = rng() % 300;
-        const int kind = static_cast<int>(rng() % 3);
-        for (std::size_t i = 0; i < run && data.size() < size; ++i) {
-            data.push_back(kind == 0   ? static_cast<std::uint8_t>(rng())
-                           : kind == 1 ? std::uint8_t{0}
-                                       : static_cast<std::uint8_t>(i % 7));
-        }
-    }
-    return data;
-}
-
-// Inflates a zlib stream with plain zlib; fails on an incomplete stream or bytes after its end.
-Bytes Inflate(const Bytes& stream, std::size_t expected) {
-    Bytes out(expected + 1);
-    uLongf size = static_cast<uLongf>(out.size());
-    uLong used = static_cast<uLong>(stream.size());
-    EXPECT_EQ(uncompress2(out.data(), &size, stream.data(), &used), Z_OK);
-    EXPECT_EQ(used, stream.size());
-    out.resize(size);
-    return out;
-}
+using test::Inflate;
+using test::Mixed;
 
 // Runs one flush over input, taking it in uneven pieces and writing the output
 // into small, uneven windows, as the row compressor does.
