@@ -1,21 +1,10 @@
 #include "png/zlib_deflate_engine.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "png/zlib_heap.h"
 
 namespace kelvo {
-
-namespace {
-
-voidpf ZAlloc(voidpf, uInt items, uInt size) {
-    return std::malloc(std::size_t{items} * std::size_t{size});
-}
-
-void ZFree(voidpf, voidpf address) {
-    std::free(address);
-}
-
-}  // namespace
 
 TZlibDeflateEngine::~TZlibDeflateEngine() {
     if (open_) deflateEnd(&z_);
@@ -29,8 +18,8 @@ std::int32_t TZlibDeflateEngine::Start(bool zlibWrapper, const std::uint8_t* dic
         if (open_) deflateEnd(&z_);
         open_ = false;
         z_ = z_stream{};
-        z_.zalloc = ZAlloc;
-        z_.zfree = ZFree;
+        z_.zalloc = ZlibAlloc;
+        z_.zfree = ZlibFree;
         // deflateInit's own parameters, so the wrapped stream is the one it writes.
         const int status = deflateInit2(
             &z_, level_, Z_DEFLATED, zlibWrapper ? MAX_WBITS : -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);

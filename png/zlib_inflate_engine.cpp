@@ -1,20 +1,10 @@
 #include "png/zlib_inflate_engine.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "png/zlib_heap.h"
 
 namespace kelvo {
-namespace {
-
-voidpf ZAlloc(voidpf, uInt items, uInt size) {
-    return std::malloc(std::size_t{items} * std::size_t{size});
-}
-
-void ZFree(voidpf, voidpf address) {
-    std::free(address);
-}
-
-}  // namespace
 
 TZlibInflateEngine::~TZlibInflateEngine() {
     if (open_) inflateEnd(&z_);
@@ -23,8 +13,8 @@ TZlibInflateEngine::~TZlibInflateEngine() {
 std::int32_t TZlibInflateEngine::Start() {
     if (open_) return inflateReset(&z_) == Z_OK ? 0 : -1;
     z_ = z_stream{};
-    z_.zalloc = ZAlloc;
-    z_.zfree = ZFree;
+    z_.zalloc = ZlibAlloc;
+    z_.zfree = ZlibFree;
     if (inflateInit(&z_) != Z_OK) return -1;
     open_ = true;
     return 0;
