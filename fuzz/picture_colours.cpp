@@ -43,12 +43,8 @@ const std::vector<TPaletteEntry>& Entries(const TBitmap& picture) {
     return picture.Palette() ? picture.Palette()->palPalEntry : none;
 }
 
-}  // namespace
-
-Rgba WrittenColour(const TBitmap& picture, bool grey, const TBitmap* mask, int x, int y) {
-    const int bits = PixelFormatToBits(picture.PixelFormat());
-    const std::uint8_t* row = picture.ScanLine(y);
-    const auto& entries = Entries(picture);
+Rgba WrittenColour(const std::vector<TPaletteEntry>& entries, int bits, bool grey,
+                   const std::uint8_t* row, int x) {
     const int count = static_cast<int>(entries.size() < 256 ? entries.size() : 256);
     Rgba out;
     if (!grey && bits <= 8) {
@@ -87,23 +83,47 @@ Rgba WrittenColour(const TBitmap& picture, bool grey, const TBitmap* mask, int x
         const auto l = static_cast<std::uint8_t>(level);
         out = {l, l, l, 255};
     }
-    if (mask) out.a = static_cast<std::uint8_t>(255 - mask->ScanLine(y)[x]);
     return out;
 }
 
-Rgba DecodedColour(const TBitmap& picture, const TBitmap* mask, int x, int y) {
+Rgba DecodedColour(const std::vector<TPaletteEntry>& entries, int bits, const std::uint8_t* row,
+                   int x) {
+    if (bits > 8) return TrueColourAt(row, bits, x);
+    const auto index = static_cast<std::size_t>(IndexAt(row, bits, x));
+    if (index >= entries.size()) std::abort();
+    return {entries[index].peRed, entries[index].peGreen, entries[index].peBlue, 255};
+}
+
+// Rows are fetched once: the bitmap's row lookup is checked code, and costs
+// more than a pixel.
+void TakeAlpha(std::vector<Rgba>& row, const TBitmap* mask, int y) {
+    if (!mask) return;
+    const std::uint8_t* alpha = mask->ScanLine(y);
+    for (std::size_t x = 0; x < row.size(); ++x)
+        row[x].a = static_cast<std::uint8_t>(255 - alpha[x]);
+}
+
+}  // namespace
+
+std::vector<Rgba> WrittenRow(const TBitmap& picture, bool grey, const TBitmap* mask, int y) {
     const int bits = PixelFormatToBits(picture.PixelFormat());
     const std::uint8_t* row = picture.ScanLine(y);
-    Rgba out;
-    if (bits <= 8) {
-        const auto& entries = Entries(picture);
-        const auto index = static_cast<std::size_t>(IndexAt(row, bits, x));
-        if (index >= entries.size()) std::abort();
-        out = {entries[index].peRed, entries[index].peGreen, entries[index].peBlue, 255};
-    } else {
-        out = TrueColourAt(row, bits, x);
-    }
-    if (mask) out.a = static_cast<std::uint8_t>(255 - mask->ScanLine(y)[x]);
+    const auto& entries = Entries(picture);
+    std::vector<Rgba> out(static_cast<std::size_t>(picture.Width()));
+    for (std::size_t x = 0; x < out.size(); ++x)
+        out[x] = WrittenColour(entries, bits, grey, row, static_cast<int>(x));
+    TakeAlpha(out, mask, y);
+    return out;
+}
+
+std::vector<Rgba> DecodedRow(const TBitmap& picture, const TBitmap* mask, int y) {
+    const int bits = PixelFormatToBits(picture.PixelFormat());
+    const std::uint8_t* row = picture.ScanLine(y);
+    const auto& entries = Entries(picture);
+    std::vector<Rgba> out(static_cast<std::size_t>(picture.Width()));
+    for (std::size_t x = 0; x < out.size(); ++x)
+        out[x] = DecodedColour(entries, bits, row, static_cast<int>(x));
+    TakeAlpha(out, mask, y);
     return out;
 }
 

@@ -15,15 +15,15 @@ struct Rgba {
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-// Pixel (x, y) of `picture` as the writer encodes it: palette pictures look
-// their index up (black past the colour table), grey output is the grey
-// level at the PNG's depth widened to 8 bits, and alpha is 255 minus the mask
-// byte when the PNG carries an alpha channel (`mask` is then the mask).
-Rgba WrittenColour(const TBitmap& picture, bool grey, const TBitmap* mask, int x, int y);
+// Row y of `picture` as the writer encodes it: palette pictures look their
+// index up (black past the colour table), grey output is the grey level at
+// the PNG's depth widened to 8 bits, and alpha is 255 minus the mask byte
+// when the PNG carries an alpha channel (`mask` is then the mask).
+std::vector<Rgba> WrittenRow(const TBitmap& picture, bool grey, const TBitmap* mask, int y);
 
-// Pixel (x, y) of a decoded bitmap of any stored format, with 255 minus the
-// mask byte as alpha when `mask` is given. Aborts on an index the bitmap's
+// Row y of a decoded bitmap of any stored format, with 255 minus the mask
+// byte as alpha when `mask` is given. Aborts on an index the bitmap's
 // palette lacks: a decoded picture names a colour for every pixel.
-Rgba DecodedColour(const TBitmap& picture, const TBitmap* mask, int x, int y);
+std::vector<Rgba> DecodedRow(const TBitmap& picture, const TBitmap* mask, int y);
 
 }  // namespace kelvo::fuzz

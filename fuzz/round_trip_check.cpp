@@ -46,14 +46,16 @@ void CheckWrittenPng(std::span<const std::uint8_t> png, const TBitmap& picture, 
     // A palette's tRNS becomes a mask as well; the picture has no alpha there.
     Check(!mask || (reader.HasAlpha && !decodedMask.Empty()), "our reader's alpha");
 
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        const std::vector<Rgba> want = WrittenRow(picture, grey, mask, y);
         for (int x = 0; x < width; ++x) {
-            const Rgba want = WrittenColour(picture, grey, mask, x, y);
             const std::uint8_t* p = oracle.Pixel(x, y);
-            Check(Rgba{p[0], p[1], p[2], p[3]} == want, "libpng's colours");
-            Check(DecodedColour(decoded, mask ? &decodedMask : nullptr, x, y) == want,
-                  "our reader's colours");
+            Check(Rgba{p[0], p[1], p[2], p[3]} == want[static_cast<std::size_t>(x)],
+                  "libpng's colours");
         }
+        Check(DecodedRow(decoded, mask ? &decodedMask : nullptr, y) == want,
+              "our reader's colours");
+    }
 }
 
 }  // namespace kelvo::fuzz
