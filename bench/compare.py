@@ -23,6 +23,7 @@ KINDS = [  # file, what it is
     ("screen.bmp", "screenshot-like page 1920×1080, 24-bit"),
     ("palette.bmp", "photograph 1920×1200, 8-bit palette"),
     ("page-1bit.bmp", "A4 text page at 300 dpi, 1-bit"),
+    ("diagram-4bit.bmp", "16-colour diagram 2339×1654, 4-bit"),
     ("photo-565.bmp", "photograph 1920×1080, 16-bit 5-6-5"),
     ("photo-alpha32.bmp", "photograph 1920×1080, 32-bit with alpha"),
     ("small.bmp", "photograph 320×200, 24-bit"),
@@ -31,14 +32,15 @@ PEERS = ("ImageMagick", "netpbm", "optipng", "libpng", "libspng")
 PEER_CELLS = " | ".join("÷ " + p for p in PEERS)
 PEER_RULE = "---|" * len(PEERS)
 # Runs of a few milliseconds drown in the machine's noise: more of them, in turn.
-RUNS_PER_REPETITION = {"small.bmp": 9, "page-1bit.bmp": 3, "screen.bmp": 3}
+RUNS_PER_REPETITION = {"small.bmp": 9, "page-1bit.bmp": 3, "diagram-4bit.bmp": 3, "screen.bmp": 3}
 # netpbm's bmptopnm drops the alpha channel: not the same job on these files.
 LOSES_ALPHA = {("netpbm", "photo-alpha32.bmp")}
 # ImageMagick and netpbm write the screenshot, which has few colours, as a
 # palette PNG: another kind of file, left out of "smallest peer".
 REDUCES_COLOURS = {("ImageMagick", "screen.bmp"), ("netpbm", "screen.bmp")}
 # The files the engine targets (processor time and size) are about.
-ENGINE_TARGET_FILES = ("photo-path.bmp", "photo-1080.bmp", "screen.bmp")
+ENGINE_TARGET_FILES = ("photo-path.bmp", "photo-1080.bmp", "photo-565.bmp", "photo-alpha32.bmp",
+                       "screen.bmp")
 BATCH_LEVEL = 6
 DEFAULT_LEVEL = 9
 
@@ -219,10 +221,11 @@ def main():
                 vs_fastest_one.append(one[0] / fastest)
                 if k[0] / fastest > 1.0:
                     misses.append(f"{file} level {level}: {k[0] / fastest:.2f}× the fastest peer")
-            light = file in ("small.bmp", "palette.bmp", "page-1bit.bmp") or level == 1
+            light = file in ("small.bmp", "palette.bmp", "page-1bit.bmp", "diagram-4bit.bmp") or level == 1
             if light and peers["ImageMagick"]:
                 vs_magick_light.append((file, level, k[0] / peers["ImageMagick"][0]))
-            least_cpu = min((v[3] for v in peers.values() if v), default=None)
+            least_cpu = min((v[3] for p, v in peers.items() if v and (p, file) not in LOSES_ALPHA),
+                            default=None)
             if least_cpu and file in ENGINE_TARGET_FILES:
                 cpu_one.append((file, level, one[3] / least_cpu))
             print(f"| {file} | {level} | {k[0] * 1000:.0f} | " + " | ".join(cells) +

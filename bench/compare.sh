@@ -35,7 +35,7 @@ bench/fetch-pictures "$pictures"
 # Call ImageMagick by its own name: a stand-in called convert may come first on PATH.
 magick=$(command -v convert-im6.q16 || echo /usr/bin/convert)
 
-# The kinds of file beyond fetch-pictures': a 1-bit A4 page at 300 dpi, 16-bit
+# The kinds of file beyond fetch-pictures': a 1-bit A4 page at 300 dpi, a 4-bit diagram, 16-bit
 # and 32-bit (with alpha) photographs, a small one, and a batch of 40 mid-sized.
 corpus="$build/compare-corpus"
 mkdir -p "$corpus/batch"
@@ -54,6 +54,15 @@ if [ ! -f "$corpus/page-1bit.bmp" ]; then
         -font DejaVu-Sans -pointsize 11 "${lines[@]}" -monochrome -type Bilevel \
         BMP3:"$corpus/page-1bit.bmp"
 fi
+# A 16-colour diagram at A4 and 200 dpi, written as a 4-bit bitmap.
+[ -f "$corpus/diagram-4bit.bmp" ] ||
+    "$magick" -size 2339x1654 xc:white -fill none -stroke navy -strokewidth 3 \
+        -draw "rectangle 100,100 800,500" -draw "rectangle 1200,300 2100,900" \
+        -draw "line 800,300 1200,600" -fill '#cc3333' -stroke black -draw "circle 600,1200 800,1300" \
+        -fill '#33aa55' -draw "polygon 1300,1100 1900,1100 1600,1550" -stroke none -fill black \
+        -font DejaVu-Sans -pointsize 40 -annotate +150+200 "Input stage" \
+        -annotate +1250+400 "Deflate engines" -annotate +300+1500 "Rows, filters and blocks" \
+        -colors 16 -type Palette BMP3:"$corpus/diagram-4bit.bmp"
 [ -f "$corpus/photo-565.bmp" ] ||
     "$magick" "$pictures/photo-1080.bmp" -define bmp:subtype=RGB565 BMP:"$corpus/photo-565.bmp"
 [ -f "$corpus/photo-alpha32.bmp" ] ||

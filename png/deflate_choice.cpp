@@ -13,6 +13,9 @@ TDeflateChoice ChooseDeflate(TCompressEngine engine, std::int32_t level) {
     if (level < 0) level = 6;
     if (level == 0) return {TDeflateLibrary::Zlib, 0};
     if (level <= 3) return {TDeflateLibrary::Igzip, level};
+    // libdeflate 8 and 9 search longer for 0.2-0.4 % fewer bytes on photographs
+    // at 1.4 to 2 times libdeflate 7's time; 7 is already smaller than zlib 9.
+    if (level >= 7) return {TDeflateLibrary::Libdeflate, 7};
     return {TDeflateLibrary::Libdeflate, level};
 }
 

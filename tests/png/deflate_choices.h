@@ -23,7 +23,7 @@ inline std::vector<NamedChoice> AllDeflateChoices() {
         all.push_back({"zlib" + std::to_string(level), {TDeflateLibrary::Zlib, level}});
     for (int level : {0, 1, 2, 3})
         all.push_back({"igzip" + std::to_string(level), {TDeflateLibrary::Igzip, level}});
-    for (int level : {0, 1, 6, 9, 12})
+    for (int level : {0, 1, 6, 7, 9, 12})
         all.push_back({"libdeflate" + std::to_string(level), {TDeflateLibrary::Libdeflate, level}});
     return all;
 }
