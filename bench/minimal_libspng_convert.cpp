@@ -9,9 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "bitmap/bitmap.h"
-#include "bitmap/bmp_loader.h"
-#include "platform/file_stream.h"
+#include "bench/peer_rows.h"
 
 namespace {
 
@@ -25,55 +23,9 @@ struct ContextFree {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
-std::uint8_t Widen(unsigned v, int bits) {
-    return static_cast<std::uint8_t>(v << (8 - bits) | v >> (2 * bits - 8));
-}
-
-// Row y as 8-bit RGB or RGBA.
-void PngRow(const TBitmap& picture, const TBitmap& mask, int y, std::vector<std::uint8_t>& out) {
-    const std::uint8_t* row = picture.ScanLine(y);
-    const int w = picture.Width();
-    const bool alpha = !mask.Empty();
-    const int channels = alpha ? 4 : 3;
-    out.resize(static_cast<std::size_t>(w) * channels);
-    for (int x = 0; x < w; ++x) {
-        std::uint8_t* p = &out[static_cast<std::size_t>(x) * channels];
-        switch (picture.PixelFormat()) {
-            case pf15bit: {
-                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-                p[0] = Widen(v >> 10 & 31, 5);
-                p[1] = Widen(v >> 5 & 31, 5);
-                p[2] = Widen(v & 31, 5);
-                break;
-            }
-            case pf16bit: {
-                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-                p[0] = Widen(v >> 11, 5);
-                p[1] = Widen(v >> 5 & 63, 6);
-                p[2] = Widen(v & 31, 5);
-                break;
-            }
-            case pf32bit:
-                p[0] = row[4 * x + 2];
-                p[1] = row[4 * x + 1];
-                p[2] = row[4 * x];
-                break;
-            default:
-                p[0] = row[3 * x + 2];
-                p[1] = row[3 * x + 1];
-                p[2] = row[3 * x];
-                break;
-        }
-        if (alpha) p[3] = static_cast<std::uint8_t>(255 - mask.ScanLine(y)[x]);
-    }
-}
-
 int Convert(int level, const char* in, const char* out) {
     TBitmap picture, mask;
-    {
-        TFileStream file(in, fmOpenRead | fmShareDenyWrite);
-        LoadBmp(file, picture, &mask);
-    }
+    bench::LoadPicture(in, picture, mask);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(out, "wb"));
     std::unique_ptr<spng_ctx, ContextFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!file || !ctx) return 1;
@@ -112,7 +64,7 @@ int Convert(int level, const char* in, const char* out) {
         if (indexed) {
             status = spng_encode_row(c, picture.ScanLine(y), packed);
         } else {
-            PngRow(picture, mask, y, row);
+            bench::TrueColourRow(picture, mask, y, row);
             status = spng_encode_row(c, row.data(), row.size());
         }
         if (status != 0 && status != SPNG_EOI) return 1;
