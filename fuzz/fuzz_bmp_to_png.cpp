@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (bitmap.Empty()) return 0;  // the converter refuses it before saving
-    // Larger pictures only slow the search down; the writer's own target and
-    // the tests cover sizes.
-    if (static_cast<std::int64_t>(bitmap.Width()) * bitmap.Height() > 1 << 14) return 0;
+    // Larger pictures only slow the search down (the suite's largest are 127 by
+    // 64); the writer's own target and the tests cover sizes.
+    if (static_cast<std::int64_t>(bitmap.Width()) * bitmap.Height() > 1 << 13) return 0;
     // The worker's options, varied by the file's length.
     image.Filter = static_cast<std::uint8_t>(size % 6);
     image.CompressLevel = size % 3 == 0 ? 1 : size % 3 == 1 ? -1 : 9;
