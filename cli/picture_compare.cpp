@@ -1,5 +1,6 @@
 #include "cli/picture_compare.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -133,6 +134,25 @@ bool SameStoredRow(const std::uint8_t* a, const std::uint8_t* b, std::int64_t bi
     return ((a[whole] ^ b[whole]) & mask) == 0;
 }
 
+// The first pixel at which a 32-bit row (blue, green, red, unused) and a
+// 24-bit row show other colours, or -1: a 32-bit bitmap reads back as 24 bits
+// and its mask.
+int FirstDifferenceWideNarrow(const std::uint8_t* wide, const std::uint8_t* narrow, int width) {
+    for (int x = 0; x < width; ++x) {
+        if (wide[4 * x] != narrow[3 * x] || wide[4 * x + 1] != narrow[3 * x + 1] ||
+            wide[4 * x + 2] != narrow[3 * x + 2])
+            return x;
+    }
+    return -1;
+}
+
+// The first pixel at which two mask rows differ, or -1; both store 255 minus alpha.
+int FirstMaskDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
+    const auto bytes = static_cast<std::size_t>(width);
+    if (std::memcmp(a, b, bytes) == 0) return -1;
+    return static_cast<int>(std::mismatch(a, a + bytes, b).first - a);
+}
+
 std::string SizeText(const TBitmap& picture) {
     return std::to_string(picture.Width()) + "x" + std::to_string(picture.Height());
 }
@@ -152,23 +172,39 @@ void VerifyConversion(const TBitmap& source, const TBitmap& sourceMask,
         throw EVerifyError(
             FormatText(msg::VerifySizeDiffers, {SizeText(source), SizeText(decoded)}));
     }
-    // Rows stored alike are compared as they are; the others colour by colour.
+    // Rows stored alike, or as 32 and 24 bits, are compared as they are; the
+    // others colour by colour. The read-back is the price of --verify, so the
+    // comparison after it stays cheap.
+    const int width = source.Width();
     const std::int64_t storedBits = ComparableRowBits(source, decoded);
+    const bool wideToNarrow = source.PixelFormat() == pf32bit && decoded.PixelFormat() == pf24bit;
+    const bool bothMasks = !sourceMask.Empty() && !decodedMask.Empty();
     Bytes want, got;
     for (int y = 0; y < source.Height(); ++y) {
-        if (!storedBits || !SameStoredRow(source.ScanLine(y), decoded.ScanLine(y), storedBits)) {
+        int colourX = -1;
+        if (wideToNarrow) {
+            colourX = FirstDifferenceWideNarrow(source.ScanLine(y), decoded.ScanLine(y), width);
+        } else if (!storedBits ||
+                   !SameStoredRow(source.ScanLine(y), decoded.ScanLine(y), storedBits)) {
             RowColours(source, y, want);
             RowColours(decoded, y, got);
-            if (const int x = FirstDifference(want, got, 3); x >= 0) {
-                throw EVerifyError(
-                    FormatText(msg::VerifyColourDiffers, {std::to_string(x), std::to_string(y)}));
-            }
+            colourX = FirstDifference(want, got, 3);
         }
-        RowAlpha(sourceMask, y, source.Width(), want);
-        RowAlpha(decodedMask, y, source.Width(), got);
-        if (const int x = FirstDifference(want, got, 1); x >= 0) {
+        if (colourX >= 0) {
             throw EVerifyError(
-                FormatText(msg::VerifyAlphaDiffers, {std::to_string(x), std::to_string(y)}));
+                FormatText(msg::VerifyColourDiffers, {std::to_string(colourX), std::to_string(y)}));
+        }
+        int alphaX = -1;
+        if (bothMasks) {
+            alphaX = FirstMaskDifference(sourceMask.ScanLine(y), decodedMask.ScanLine(y), width);
+        } else {
+            RowAlpha(sourceMask, y, width, want);
+            RowAlpha(decodedMask, y, width, got);
+            alphaX = FirstDifference(want, got, 1);
+        }
+        if (alphaX >= 0) {
+            throw EVerifyError(
+                FormatText(msg::VerifyAlphaDiffers, {std::to_string(alphaX), std::to_string(y)}));
         }
     }
 }
