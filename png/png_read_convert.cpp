@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bitmap/bitmap.h"
+#include "png/channel_swap.h"
 #include "png/rodovo_error.h"
 
 namespace kelvo {
@@ -54,11 +55,7 @@ const Byte* GreyAlpha16(const Byte* __restrict data, std::int32_t pixels, Byte* 
 }
 
 const Byte* Rgb8(const Byte* __restrict data, std::int32_t pixels, Byte* __restrict out, Byte*) {
-    for (std::int32_t i = 0; i < pixels; ++i) {
-        out[3 * i] = data[3 * i + 2];
-        out[3 * i + 1] = data[3 * i + 1];
-        out[3 * i + 2] = data[3 * i];
-    }
+    SwapRedBlue24(data, out, static_cast<std::size_t>(pixels < 0 ? 0 : pixels));
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "png/channel_swap.h"
 #include "png/png_colors.h"
 
 namespace kelvo {
@@ -41,6 +42,9 @@ template <int Bits, PngRowKind Kind, bool Contiguous>
 void ConvertTrueColour(const RowLayout& layout, const std::uint8_t* source,
                        const std::uint8_t* mask, std::uint8_t* out) {
     const std::int64_t width = layout.passWidth;
+    if constexpr (Bits == 24 && Kind == PngRowKind::Rgb && Contiguous) {
+        return SwapRedBlue24(source, out, static_cast<std::size_t>(width));
+    }
     const std::int64_t first = Contiguous ? 0 : layout.firstColumn;
     const std::int64_t step = Contiguous ? 1 : layout.columnStep;
     for (std::int64_t i = 0; i < width; ++i) {
