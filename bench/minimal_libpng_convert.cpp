@@ -5,7 +5,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -79,14 +78,5 @@ int Convert(int level, const char* in, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: minimal_libpng_convert LEVEL IN.bmp OUT.png\n");
-        return 2;
-    }
-    try {
-        return Convert(std::atoi(argv[1]), argv[2], argv[3]);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    return kelvo::bench::RunPeerConverter(argc, argv, "minimal_libpng_convert", Convert);
 }

@@ -1,5 +1,9 @@
 #include "bench/peer_rows.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
 #include "bitmap/bmp_loader.h"
 #include "platform/file_stream.h"
 
@@ -12,6 +16,19 @@ std::uint8_t Widen(unsigned v, int bits) {
 }
 
 }  // namespace
+
+int RunPeerConverter(int argc, char** argv, const char* name, TConvert convert) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s LEVEL IN.bmp OUT.png\n", name);
+        return 2;
+    }
+    try {
+        return convert(std::atoi(argv[1]), argv[2], argv[3]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
 
 void LoadPicture(const char* path, TBitmap& picture, TBitmap& mask) {
     TFileStream file(path, fmOpenRead | fmShareDenyWrite);
