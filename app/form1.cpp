@@ -7,14 +7,14 @@
 #include <QPlainTextEdit>
 #include <utility>
 
-#include "app/batch_driver.h"
+#include "core/batch_driver.h"
 #include "app/file_drop.h"
 #include "app/font_setup.h"
 #include "app/form2.h"
 #include "app/form_placement.h"
 #include "app/message_boxes.h"
 #include "app/option_controls.h"
-#include "app/settings_location.h"
+#include "core/settings_location.h"
 #include "app/window_frame.h"
 
 namespace kelvo {

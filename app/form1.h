@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_host.h"
+#include "core/batch_host.h"
 
 class QAction;
 class QMenu;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/form_placement_values.h"
+#include "core/form_placement_values.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QFile>
 
-#include "app/command_line_files.h"
+#include "core/command_line_files.h"
 #include "app/form1.h"
 #include "app/form2.h"
 #include "app/japanese_ui.h"

@@ -2,8 +2,8 @@
 // controls and written from them.
 #pragma once
 
-#include "app/convert_options.h"
-#include "app/option_settings.h"
+#include "core/convert_options.h"
+#include "core/option_settings.h"
 
 namespace kelvo {
 

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/item_index.h"
+#include "core/item_index.h"
 
 namespace kelvo {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/convert_options.h"
+#include "core/convert_options.h"
 #include "platform/exceptions.h"
 
 namespace kelvo {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <thread>
 
-#include "app/batch_driver.h"
-#include "app/converter_thread.h"
-#include "app/file_names.h"
+#include "core/batch_driver.h"
+#include "core/converter_thread.h"
+#include "core/file_names.h"
 #include "cli/picture_compare.h"
 
 namespace kelvo {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/convert_options.h"
+#include "core/convert_options.h"
 
 namespace kelvo {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/file_names.h"
+#include "core/file_names.h"
 
 namespace kelvo {
 

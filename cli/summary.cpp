@@ -1,6 +1,6 @@
 #include "cli/summary.h"
 
-#include "app/batch_driver.h"
+#include "core/batch_driver.h"
 #include "platform/exceptions.h"
 
 namespace kelvo {

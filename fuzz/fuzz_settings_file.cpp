@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/form_placement_values.h"
-#include "app/option_settings.h"
+#include "core/form_placement_values.h"
+#include "core/option_settings.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/ini_file.h"
 

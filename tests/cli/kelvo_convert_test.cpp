@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/bmp_files.h"
+#include "tests/support/bmp_files.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/app/bmp_files.h"
+#include "tests/support/bmp_files.h"
 #include "tests/app/smoke/x11_session.h"
 
 namespace {

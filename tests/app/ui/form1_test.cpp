@@ -24,7 +24,7 @@
 #include "app/form2.h"
 #include "app/message_boxes.h"
 #include "app/radio_group.h"
-#include "tests/app/bmp_files.h"
+#include "tests/support/bmp_files.h"
 #include "tests/app/ui/modal_answer.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/scoped_env.h"

@@ -1,14 +1,14 @@
 // Section "option": defaults, the order keys are written in, a failed write;
 // the batch's encoder options from the dialog's item indexes; the item index rule.
-#include "app/option_settings.h"
+#include "core/option_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "app/convert_options.h"
-#include "app/item_index.h"
+#include "core/convert_options.h"
+#include "core/item_index.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 // File-name pieces: the extension of the name part, the bitmap-file test and
 // extension replacement.
-#include "app/file_names.h"
+#include "core/file_names.h"
 
 #include <gtest/gtest.h>
 

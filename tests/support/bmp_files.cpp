@@ -1,4 +1,4 @@
-#include "tests/app/bmp_files.h"
+#include "tests/support/bmp_files.h"
 
 #include <fstream>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/option_settings.h"
+#include "core/option_settings.h"
 
 namespace kelvo {
 

@@ -1,4 +1,4 @@
-#include "app/settings_location.h"
+#include "core/settings_location.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/file_names.h"
+#include "core/file_names.h"
 
 namespace kelvo {
 

@@ -1,6 +1,6 @@
 // Placement values: writing order, reading with the form's values as defaults,
 // and fitting onto a screen of a given size.
-#include "app/form_placement_values.h"
+#include "core/form_placement_values.h"
 
 #include <gtest/gtest.h>
 

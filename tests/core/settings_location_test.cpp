@@ -1,6 +1,6 @@
 // Where the settings file lives: the choice over given facts, the facts this
 // process finds, and the configuration folder made when the file is written.
-#include "app/settings_location.h"
+#include "core/settings_location.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/batch_host.h"
-#include "app/convert_options.h"
+#include "core/batch_host.h"
+#include "core/convert_options.h"
 
 namespace kelvo {
 

@@ -1,15 +1,15 @@
 // One batch through a scripted host with real conversions in a temporary
 // folder: which files are taken, the questions, the log lines and their order,
 // slot reuse only after a worker is done, failures, and nested batches.
-#include "app/batch_driver.h"
+#include "core/batch_driver.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string_view>
 
-#include "tests/app/bmp_files.h"
-#include "tests/app/scripted_host.h"
+#include "tests/support/bmp_files.h"
+#include "tests/core/scripted_host.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
 

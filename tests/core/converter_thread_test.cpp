@@ -1,7 +1,7 @@
 // The conversion worker on real files: pixels and alpha checked with libpng,
 // the encoder options read back from the file's bytes with zlib, failures kept
 // as the worker's exception, output written whole or not at all, time stamps.
-#include "app/converter_thread.h"
+#include "core/converter_thread.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 
 #include "platform/file_date.h"
-#include "tests/app/bmp_files.h"
+#include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,6 +1,6 @@
-#include "app/form_placement_values.h"
+#include "core/form_placement_values.h"
 
-#include "app/option_settings.h"
+#include "core/option_settings.h"
 
 namespace kelvo {
 

@@ -1,4 +1,4 @@
-#include "app/converter_thread.h"
+#include "core/converter_thread.h"
 
 #include "bitmap/bitmap.h"
 #include "bitmap/bmp_loader.h"

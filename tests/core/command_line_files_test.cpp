@@ -1,6 +1,6 @@
 // Files named on the command line: made absolute from the current folder, in
 // their order, their bytes untouched.
-#include "app/command_line_files.h"
+#include "core/command_line_files.h"
 
 #include <gtest/gtest.h>
 

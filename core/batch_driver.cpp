@@ -1,4 +1,4 @@
-#include "app/batch_driver.h"
+#include "core/batch_driver.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "app/converter_thread.h"
-#include "app/file_names.h"
+#include "core/converter_thread.h"
+#include "core/file_names.h"
 #include "platform/date_time.h"
 
 namespace kelvo {

@@ -1,6 +1,6 @@
-#include "app/convert_options.h"
+#include "core/convert_options.h"
 
-#include "app/option_settings.h"
+#include "core/option_settings.h"
 
 namespace kelvo {
 
