@@ -3,30 +3,18 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
-#include <memory>
-#include <thread>
 
-#include "core/batch_driver.h"
-#include "core/converter_thread.h"
-#include "core/file_names.h"
 #include "cli/picture_compare.h"
+#include "core/batch_lines.h"
+#include "core/conversion_pool.h"
+#include "core/file_names.h"
 
 namespace kelvo {
 
 namespace {
 
-// Short, as a slot's wait adds to every file's time.
-constexpr auto PollInterval = std::chrono::milliseconds(1);
-
-std::string Reason(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "?";
-    }
-}
+// Only a bound on a wait that a finishing worker ends early.
+constexpr auto WaitBound = std::chrono::milliseconds(500);
 
 std::uint64_t SizeOf(const std::string& path) {
     std::error_code error;
@@ -34,121 +22,55 @@ std::uint64_t SizeOf(const std::string& path) {
     return error ? 0 : size;
 }
 
-struct Slot {
-    std::unique_ptr<TConverterThread> converter;
-    std::size_t index = 0;
-    std::string source;
-    std::string dest;
-
-    bool Busy() const { return converter != nullptr; }
-    TThread* Running() const { return converter.get(); }
-};
-
-class Runner {
+class Runner final : public IConversionEvents {
 public:
     Runner(const std::vector<std::string>& files, const TRunSettings& settings, std::ostream& out,
            std::ostream& err)
-        : files_(files),
-          settings_(settings),
-          out_(out),
-          err_(err),
-          slots_(static_cast<std::size_t>(settings.Jobs < 1 ? 1 : settings.Jobs)),
-          // With fewer files than processors, each file's image data is
-          // deflated on its share of them.
-          compressThreads_(files.empty() || slots_.size() <= files.size()
-                               ? 1
-                               : static_cast<int>(slots_.size() / files.size())) {}
+        : files_(files), settings_(settings), out_(out), err_(err) {}
 
     TRunTotals Run() {
+        TConversionPool pool(PoolSettings(), *this);
         for (std::size_t j = 0; j < files_.size(); ++j) {
-            Slot* slot = nullptr;
-            while (!(slot = FreeSlot())) WaitForAny();
-            Start(*slot, j);
+            std::optional<std::size_t> slot;
+            while (pool.FinishDone(), !(slot = pool.FreeSlot())) pool.WaitForDone(WaitBound);
+            TConversionFile file{j, files_[j], ChangeFileExt(files_[j], ".png")};
+            try {
+                pool.Start(*slot, file);
+            } catch (const std::exception& e) {
+                FileFailed(file, e.what());
+            }
         }
-        while (Advance()) WaitForAny();
+        while (pool.FinishDone()) pool.WaitForDone(WaitBound);
         return totals_;
     }
 
-private:
-    // Finishes the slots whose thread is done; the first slot that is then
-    // free, or null.
-    Slot* FreeSlot() {
-        Advance();
-        for (Slot& slot : slots_) {
-            if (!slot.Busy()) return &slot;
-        }
-        return nullptr;
+    void FileStarted(const TConversionFile& file) override {
+        if (settings_.Quiet) return;
+        Line(out_, FormatText(msg::ConversionStart,
+                              {std::to_string(file.Index + 1), Count(), file.Source, file.Dest}));
     }
-
-    // Moves every slot whose thread is done a step on; true while any is busy.
-    bool Advance() {
-        bool busy = false;
-        for (Slot& slot : slots_) {
-            if (slot.Busy() && slot.Running()->Terminated()) Step(slot);
-            busy |= slot.Busy();
-        }
-        return busy;
-    }
-
-    void WaitForAny() {
-        Slot* only = nullptr;
-        int busy = 0;
-        for (Slot& slot : slots_) {
-            if (slot.Busy()) {
-                only = &slot;
-                ++busy;
-            }
-        }
-        if (busy == 1) {
-            only->Running()->WaitFor();
-        } else if (busy > 1) {
-            std::this_thread::sleep_for(PollInterval);
-        }
-    }
-
-    void Start(Slot& slot, std::size_t j) {
-        slot.index = j;
-        slot.source = files_[j];
-        slot.dest = ChangeFileExt(slot.source, ".png");
-        if (!settings_.Quiet) {
-            Line(out_, FormatText(msg::ConversionStart,
-                                  {std::to_string(j + 1), Count(), slot.source, slot.dest}));
-        }
-        try {
-            const TConvertOptions& o = settings_.Options;
-            // The written file read back against the pictures still in memory.
-            TConverterThread::TCheck verify;
-            if (settings_.Verify) {
-                verify = [dest = slot.dest](const TBitmap& picture, const TBitmap& mask) {
-                    VerifyConversion(picture, mask, dest);
-                };
-            }
-            slot.converter = std::make_unique<TConverterThread>(
-                slot.source, slot.dest, o.Filter, o.CompressLevel, o.InterlaceType,
-                o.AdjustTimeStamp,
-                // The zlib engine writes the single stream, whatever the spare processors.
-                o.CompressEngine == TCompressEngine::Zlib ? 1 : compressThreads_, std::move(verify),
-                o.CompressEngine);
-        } catch (const std::exception& e) {
-            Fail(slot, e.what());
-        }
-    }
-
-    void Step(Slot& slot) {
-        TThread& thread = *slot.Running();
-        thread.WaitFor();
-        const std::exception_ptr failure = thread.FatalException();
-        slot.converter.reset();
-        if (failure) return Fail(slot, Reason(failure));
+    void FileConverted(const TConversionFile& file) override {
         ++totals_.Converted;
-        totals_.BytesRead += SizeOf(slot.source);
-        totals_.BytesWritten += SizeOf(slot.dest);
+        totals_.BytesRead += SizeOf(file.Source);
+        totals_.BytesWritten += SizeOf(file.Dest);
     }
-
-    void Fail(const Slot& slot, const std::string& reason) {
+    void FileFailed(const TConversionFile& file, const std::string& reason) override {
         ++totals_.Failed;
         Line(err_, FormatText(msg::ConversionFailed,
-                              {std::to_string(slot.index + 1), Count(), slot.source, reason}));
+                              {std::to_string(file.Index + 1), Count(), file.Source, reason}));
+    }
+
+private:
+    TConversionPool::TSettings PoolSettings() const {
+        TConversionPool::TSettings pool;
+        pool.Options = settings_.Options;
+        // -j counts processors: with fewer files than that, the spare ones compress.
+        pool.Slots = static_cast<std::size_t>(settings_.Jobs < 1 ? 1 : settings_.Jobs);
+        pool.Processors = static_cast<unsigned>(pool.Slots);
+        pool.Files = files_.size();
+        // The written file read back against the pictures still in memory.
+        if (settings_.Verify) pool.Check = VerifyConversion;
+        return pool;
     }
 
     static void Line(std::ostream& stream, const std::string& text) {
@@ -161,8 +83,6 @@ private:
     const TRunSettings& settings_;
     std::ostream& out_;
     std::ostream& err_;
-    std::vector<Slot> slots_;
-    const int compressThreads_;
     TRunTotals totals_;
 };
 

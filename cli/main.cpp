@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/batch_driver.h"
+#include "core/batch_lines.h"
 #include "cli/command_line.h"
 #include "cli/conversion_runner.h"
 #include "cli/file_collection.h"

@@ -1,6 +1,6 @@
 #include "cli/summary.h"
 
-#include "core/batch_driver.h"
+#include "core/batch_lines.h"
 #include "platform/exceptions.h"
 
 namespace kelvo {

@@ -9,20 +9,19 @@
 
 namespace kelvo {
 
+EConversionCancelled::EConversionCancelled()
+    : Exception(std::string(msg::ConversionCancelled)) {}
+
 TConverterThread::TConverterThread(std::string sourceFileName, std::string destFileName,
                                    std::uint8_t filter, std::int32_t compressLevel,
-                                   std::uint8_t interlaceType, bool adjustTimeStamp,
-                                   int compressThreads, TCheck check,
-                                   TCompressEngine compressEngine)
+                                   std::uint8_t interlaceType, bool adjustTimeStamp, TConversionRun run)
     : SourceFileName_(std::move(sourceFileName)),
       DestFileName_(std::move(destFileName)),
       Filter(filter),
       CompressLevel(compressLevel),
       InterlaceType(interlaceType),
       AdjustTimeStamp(adjustTimeStamp),
-      CompressThreads(compressThreads),
-      CompressEngine(compressEngine),
-      Check(std::move(check)) {
+      Run_(std::move(run)) {
     Start();
 }
 
@@ -30,21 +29,29 @@ TConverterThread::~TConverterThread() {
     WaitFor();
 }
 
+void TConverterThread::StopWhenCancelled() const {
+    if (Run_.Cancel && Run_.Cancel->load(std::memory_order_relaxed)) throw EConversionCancelled();
+}
+
 void TConverterThread::Execute() {
     // Declared first so that it runs last, after the pictures are gone, on
     // every way out: the driver may reuse the slot only then.
     struct DoneOnExit {
-        TThread& thread;
-        ~DoneOnExit() { thread.Terminate(); }
+        TConverterThread& thread;
+        ~DoneOnExit() {
+            thread.Terminate();
+            if (thread.Run_.OnDone) thread.Run_.OnDone();
+        }
     } done{*this};
 
+    StopWhenCancelled();
     TBitmap bitmap;
     TRODOVO image;
     image.Filter = Filter;
     image.CompressLevel = CompressLevel;
     image.InterlaceType = InterlaceType;
-    image.CompressThreads = CompressThreads;
-    image.CompressEngine = CompressEngine;
+    image.CompressThreads = Run_.CompressThreads;
+    image.CompressEngine = Run_.CompressEngine;
 
     {
         TFileStream source(SourceFileName_, fmOpenRead | fmShareDenyWrite);
@@ -54,7 +61,15 @@ void TConverterThread::Execute() {
     if (bitmap.Empty()) throw EInvalidGraphic(std::string(msg::InvalidBitmap));
     image.Assign(&bitmap);
     image.HasAlpha = !image.AlphaBitmap().Empty();
+    StopWhenCancelled();
 
+    // The writer reports between rows; a cancel raised there unwinds the
+    // writer and takes the unfinished temporary file with it.
+    image.Bitmap().SetOnProgress([this](TObject*, TProgressStage, std::uint8_t percent, bool,
+                                        const TRect&, const std::string&) {
+        Percent_.store(percent, std::memory_order_relaxed);
+        if (percent < 100) StopWhenCancelled();
+    });
     {
         TReplacingFile dest(DestFileName_);
         image.SaveToStream(dest.Stream());
@@ -63,7 +78,7 @@ void TConverterThread::Execute() {
 
     // A stamp that cannot be read or set leaves the time of writing.
     if (AdjustTimeStamp) FileSetDate(DestFileName_, FileAge(SourceFileName_));
-    if (Check) Check(bitmap, image.AlphaBitmap());
+    if (Run_.Check) Run_.Check(bitmap, image.AlphaBitmap());
 }
 
 }  // namespace kelvo

@@ -2,10 +2,12 @@
 // own, and sets its done flag when it has finished, whether it succeeded or not.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "platform/exceptions.h"
 #include "platform/thread.h"
 #include "png/deflate_choice.h"
 
@@ -13,42 +15,67 @@ namespace kelvo {
 
 class TBitmap;
 
+// A conversion stopped on request before its PNG was in place.
+class EConversionCancelled : public Exception {
+public:
+    EConversionCancelled();
+};
+
+// Runs on the converter's thread once the PNG is in place, with the
+// pictures it was made from (the mask empty without alpha); what it
+// raises fails the conversion.
+using TConversionCheck = std::function<void(const TBitmap& picture, const TBitmap& alphaMask)>;
+
+// How the conversion runs beside its file and options, and what it shares
+// with the thread that drives it.
+struct TConversionRun {
+    // Above 1: the image data deflated on that many workers.
+    int CompressThreads = 1;
+    TCompressEngine CompressEngine = TCompressEngine::Fast;
+    TConversionCheck Check;
+    // Once set, the conversion stops at its next row and leaves nothing behind.
+    const std::atomic<bool>* Cancel = nullptr;
+    // Called on the converter's thread right after the done flag is set.
+    std::function<void()> OnDone;
+};
+
 class TConverterThread final : public TThread {
 public:
-    // Runs on the converter's thread once the PNG is in place, with the
-    // pictures it was made from (the mask empty without alpha); what it
-    // raises fails the conversion.
-    using TCheck = std::function<void(const TBitmap& picture, const TBitmap& alphaMask)>;
-
-    // Starts converting at once; compressThreads above 1 deflates the image
-    // data on that many workers, with the engines compressEngine picks.
+    // Starts converting at once.
     TConverterThread(std::string sourceFileName, std::string destFileName, std::uint8_t filter,
                      std::int32_t compressLevel, std::uint8_t interlaceType, bool adjustTimeStamp,
-                     int compressThreads = 1, TCheck check = {},
-                     TCompressEngine compressEngine = TCompressEngine::Fast);
+                     TConversionRun run = {});
     ~TConverterThread() override;
 
     const std::string& SourceFileName() const { return SourceFileName_; }
     const std::string& DestFileName() const { return DestFileName_; }
+    // How far the PNG is written, 0 to 100; -1 before it starts.
+    int Percent() const { return Percent_.load(std::memory_order_relaxed); }
 
 protected:
     // The destination is written whole or not at all: the PNG goes to a
     // temporary file beside it and replaces it only once complete, so a failed
-    // conversion leaves an existing PNG as it was. An empty picture, an alpha
-    // channel and the time stamp are handled as the user would expect: the
-    // first fails, the second is kept, the third is copied when asked.
+    // or cancelled conversion leaves an existing PNG as it was. An empty
+    // picture, an alpha channel and the time stamp are handled as the user
+    // would expect: the first fails, the second is kept, the third is copied
+    // when asked.
     void Execute() override;
 
 private:
+    void StopWhenCancelled() const;
+
     const std::string SourceFileName_;
     const std::string DestFileName_;
     const std::uint8_t Filter;
     const std::int32_t CompressLevel;
     const std::uint8_t InterlaceType;
     const bool AdjustTimeStamp;
-    const int CompressThreads;
-    const TCompressEngine CompressEngine;
-    const TCheck Check;
+    const TConversionRun Run_;
+    std::atomic<int> Percent_{-1};
 };
+
+namespace msg {
+inline constexpr std::string_view ConversionCancelled = "変換を中止しました";
+}  // namespace msg
 
 }  // namespace kelvo

@@ -100,8 +100,10 @@ void TRODOVOWriteStream::WriteImageData() {
     if (GrayOutput && SourceBits <= 8) BuildGrayMap();
     const std::int32_t level = CompressLevel >= 0 && CompressLevel <= 9 ? CompressLevel : -1;
     // A failed start fails the first row.
+    // zlib's own stream is one stream from one deflate, whatever the workers offered.
+    const std::int32_t threads = CompressEngine == TCompressEngine::Zlib ? 1 : CompressThreads;
     const TWorkerShare share =
-        ShareOfWorkers(CompressThreads, height * (RawRowBytes(width, pixelBits) + 1), level);
+        ShareOfWorkers(threads, height * (RawRowBytes(width, pixelBits) + 1), level);
     RowDeflaterInit(Compressor, level, IDATSize_, share.threads, share.segmentBytes,
                     CompressEngine);
     Compressor.FilterMode = Filter;

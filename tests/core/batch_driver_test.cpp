@@ -190,21 +190,6 @@ TEST_F(BatchDriver, DropDuringABatchRunsANestedBatchToItsEnd) {
         EXPECT_NO_THROW(test::DecodePngFile(Path(png))) << png;
 }
 
-// The processors are shared among the files converted at once: a single file,
-// or one at a time, takes them all.
-TEST(CompressThreadsPerFile, SpareProcessorsGoToTheFilesConvertedAtOnce) {
-    const struct {
-        std::size_t files, slots;
-        unsigned processors;
-        int threads;
-    } cases[] = {{1, 1, 2, 2}, {1, 2, 2, 2}, {2, 2, 2, 1}, {5, 2, 2, 1}, {5, 1, 2, 2},
-                 {3, 2, 8, 4}, {1, 2, 1, 1}, {1, 1, 0, 1}, {0, 2, 4, 4}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(CompressThreadsPerFile(c.files, c.slots, c.processors), c.threads)
-            << c.files << " files, " << c.slots << " slots, " << c.processors << " processors";
-    }
-}
-
 TEST(FormatSeconds, TwoDecimalsWithTheGivenSeparator) {
     EXPECT_EQ(FormatSeconds(0, "."), "0.00");
     EXPECT_EQ(FormatSeconds(1.234, "."), "1.23");

@@ -1,0 +1,19 @@
+#include "core/batch_lines.h"
+
+#include <cmath>
+
+namespace kelvo {
+
+std::string FormatSeconds(double seconds, std::string_view decimalSeparator) {
+    const long long hundredths = std::llround(seconds * 100.0);
+    const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
+    std::string text = hundredths < 0 ? "-" : "";
+    text += std::to_string(magnitude / 100);
+    text += decimalSeparator;
+    const long long fraction = magnitude % 100;
+    if (fraction < 10) text += '0';
+    text += std::to_string(fraction);
+    return text;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,147 @@
+#include "core/conversion_pool.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace kelvo {
+
+int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned processors) {
+    const std::size_t atOnce = std::max<std::size_t>(std::min(files, slots), 1);
+    return static_cast<int>(std::max<std::size_t>(processors / atOnce, 1));
+}
+
+std::string FailureReason(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "?";
+    }
+}
+
+namespace {
+
+unsigned ProcessorsOr(unsigned given) {
+    if (given != 0) return given;
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine == 0 ? 1 : machine;
+}
+
+bool IsCancellation(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EConversionCancelled&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+TConversionPool::TConversionPool(const TSettings& settings, IConversionEvents& events)
+    : settings_(settings),
+      compressThreads_(CompressThreadsPerFile(settings.Files, std::max<std::size_t>(settings.Slots, 1),
+                                              ProcessorsOr(settings.Processors))),
+      events_(events),
+      slots_(std::max<std::size_t>(settings.Slots, 1)) {}
+
+TConversionPool::~TConversionPool() = default;
+
+std::optional<std::size_t> TConversionPool::FreeSlot() const {
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+        if (!slots_[s].worker) return s;
+    }
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+        if (slots_[s].worker->Terminated()) return s;
+    }
+    return std::nullopt;
+}
+
+void TConversionPool::Start(std::size_t s, TConversionFile file) {
+    Slot& slot = slots_.at(s);
+    if (slot.worker) Finish(s);
+    if (Cancelled()) return events_.FileCancelled(file);
+    events_.FileStarted(file);
+    TConversionRun run;
+    run.CompressThreads = compressThreads_;
+    run.CompressEngine = settings_.Options.CompressEngine;
+    if (settings_.Check) {
+        run.Check = [check = settings_.Check, dest = file.Dest](const TBitmap& picture,
+                                                                const TBitmap& mask) {
+            check(picture, mask, dest);
+        };
+    }
+    run.Cancel = &cancel_;
+    run.OnDone = [this] { WorkerDone(); };
+    const TConvertOptions& o = settings_.Options;
+    slot.worker = std::make_unique<TConverterThread>(file.Source, file.Dest, o.Filter,
+                                                     o.CompressLevel, o.InterlaceType,
+                                                     o.AdjustTimeStamp, std::move(run));
+    slot.file = std::move(file);
+    slot.reportedPercent = -1;
+}
+
+void TConversionPool::Finish(std::size_t s) {
+    Slot& slot = slots_.at(s);
+    if (!slot.worker) return;
+    slot.worker->WaitFor();
+    const std::exception_ptr failure = slot.worker->FatalException();
+    slot.worker.reset();
+    if (!failure) {
+        events_.FileConverted(slot.file);
+    } else if (IsCancellation(failure)) {
+        events_.FileCancelled(slot.file);
+    } else {
+        events_.FileFailed(slot.file, FailureReason(failure));
+    }
+}
+
+bool TConversionPool::FinishDone() {
+    bool busy = false;
+    for (std::size_t s = 0; s < slots_.size(); ++s) {
+        if (slots_[s].worker && slots_[s].worker->Terminated()) Finish(s);
+        busy |= slots_[s].worker != nullptr;
+    }
+    return busy;
+}
+
+void TConversionPool::ReportProgress() {
+    for (Slot& slot : slots_) {
+        if (!slot.worker) continue;
+        const int percent = slot.worker->Percent();
+        if (percent < 0 || percent == slot.reportedPercent) continue;
+        slot.reportedPercent = percent;
+        events_.FileProgress(slot.file, percent);
+    }
+}
+
+bool TConversionPool::Busy() const {
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const Slot& slot) { return slot.worker != nullptr; });
+}
+
+bool TConversionPool::AnyDone() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
+        return slot.worker && slot.worker->Terminated();
+    });
+}
+
+void TConversionPool::WaitForDone(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(doneMutex_);
+    if (!Busy()) return;
+    doneSignal_.wait_for(lock, timeout, [this] { return AnyDone(); });
+}
+
+void TConversionPool::WorkerDone() {
+    // Taking the lock orders the done flag before the waiter's look at it.
+    try {
+        const std::lock_guard lock(doneMutex_);
+    } catch (...) {
+        // Without the lock the waiter still wakes by its timeout.
+    }
+    doneSignal_.notify_all();
+}
+
+}  // namespace kelvo

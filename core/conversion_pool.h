@@ -1,0 +1,117 @@
+// The conversion pool every front end drives: a fixed number of worker slots,
+// each converting one file on a thread of its own. A file goes to the first
+// empty slot, else to the first whose worker is done. The pool shares the spare
+// processors among the files converted at once, turns a worker's failure into
+// a reason, can be cancelled, and tells its events what became of each file.
+// It is driven from one thread, its owner's, and calls the events there only.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/convert_options.h"
+#include "core/converter_thread.h"
+
+namespace kelvo {
+
+struct TConversionFile {
+    std::size_t Index = 0;  // in its batch, from 0
+    std::string Source;
+    std::string Dest;
+};
+
+// What becomes of each file, called on the pool owner's thread.
+class IConversionEvents {
+public:
+    virtual ~IConversionEvents() = default;
+    // Before the file's worker is created.
+    virtual void FileStarted(const TConversionFile&) {}
+    // 0 to 100 while the PNG is written; only changes are reported.
+    virtual void FileProgress(const TConversionFile&, int /*percent*/) {}
+    virtual void FileConverted(const TConversionFile&) {}
+    virtual void FileFailed(const TConversionFile&, const std::string& /*reason*/) {}
+    // Stopped by Cancel, or never started after it: no PNG written, an old one untouched.
+    virtual void FileCancelled(const TConversionFile&) {}
+};
+
+// How many workers deflate each file's image data: the processors shared among
+// the files converted at once (at most one per slot), at least one.
+int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned processors);
+
+// The reason a failure gives: its message, "?" for anything that is not an exception.
+std::string FailureReason(const std::exception_ptr& failure);
+
+class TConversionPool {
+public:
+    // Runs on a converter's thread once its PNG is in place (--verify); what it
+    // raises fails the conversion.
+    using TCheck = std::function<void(const TBitmap& picture, const TBitmap& alphaMask,
+                                      const std::string& destFileName)>;
+
+    struct TSettings {
+        TConvertOptions Options;
+        std::size_t Slots = 1;
+        std::size_t Files = 1;    // in the whole batch, for sharing the processors
+        unsigned Processors = 0;  // 0: the machine's
+        TCheck Check;
+    };
+
+    TConversionPool(const TSettings& settings, IConversionEvents& events);
+    // Waits for the workers still running; their outcomes are not reported.
+    ~TConversionPool();
+    TConversionPool(const TConversionPool&) = delete;
+    TConversionPool& operator=(const TConversionPool&) = delete;
+
+    std::size_t SlotCount() const { return slots_.size(); }
+
+    // The slot a file may start in now; none while every worker is busy.
+    std::optional<std::size_t> FreeSlot() const;
+    // Starts the file in the slot, first finishing the done worker there.
+    // After Cancel the file is reported cancelled and nothing starts. Raises
+    // EThread when no thread can be had; the slot is then empty.
+    void Start(std::size_t slot, TConversionFile file);
+    // Waits for the slot's worker to end, reports its outcome and empties the
+    // slot; nothing for an empty slot.
+    void Finish(std::size_t slot);
+    // Finishes every worker that is done; true while any slot is busy.
+    bool FinishDone();
+    // Reports the progress of the files being written.
+    void ReportProgress();
+    // Returns once a busy worker is done, or after `timeout`.
+    void WaitForDone(std::chrono::milliseconds timeout);
+    bool Busy() const;
+
+    // No file starts after this; running conversions stop at their next row,
+    // their temporary files removed and old PNGs untouched.
+    void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
+    bool Cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+
+private:
+    struct Slot {
+        std::unique_ptr<TConverterThread> worker;
+        TConversionFile file;
+        int reportedPercent = -1;
+    };
+
+    bool AnyDone() const;
+    void WorkerDone();
+
+    const TSettings settings_;
+    const int compressThreads_;
+    IConversionEvents& events_;
+    std::atomic<bool> cancel_{false};
+    std::mutex doneMutex_;
+    std::condition_variable doneSignal_;
+    // Last, so that the workers have ended before what they use goes.
+    std::vector<Slot> slots_;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,190 @@
+// The pool under both front ends: how spare processors are shared, the zlib
+// engine's single stream whatever the processors, cancelling a file mid-write
+// (nothing left behind, the old PNG untouched, later files not started), and
+// the events each file gets.
+#include "core/conversion_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/batch_driver.h"
+#include "tests/core/scripted_host.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/png_oracle.h"
+#include "tests/support/temp_dir.h"
+
+namespace kelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The processors are shared among the files converted at once: a single file,
+// or one at a time, takes them all.
+TEST(CompressThreadsPerFile, SpareProcessorsGoToTheFilesConvertedAtOnce) {
+    const struct {
+        std::size_t files, slots;
+        unsigned processors;
+        int threads;
+    } cases[] = {{1, 1, 2, 2}, {1, 2, 2, 2}, {2, 2, 2, 1}, {5, 2, 2, 1}, {5, 1, 2, 2},
+                 {3, 2, 8, 4}, {1, 2, 1, 1}, {1, 1, 0, 1}, {0, 2, 4, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompressThreadsPerFile(c.files, c.slots, c.processors), c.threads)
+            << c.files << " files, " << c.slots << " slots, " << c.processors << " processors";
+    }
+}
+
+// Records the events in order, one line each.
+class EventLog final : public IConversionEvents {
+public:
+    std::vector<std::string> lines;
+    std::vector<int> percents;
+    std::function<void(int)> onProgress;
+
+    void FileStarted(const TConversionFile& f) override { Add("started", f); }
+    void FileProgress(const TConversionFile&, int percent) override {
+        percents.push_back(percent);
+        if (onProgress) onProgress(percent);
+    }
+    void FileConverted(const TConversionFile& f) override { Add("converted", f); }
+    void FileFailed(const TConversionFile& f, const std::string& reason) override {
+        Add("failed " + reason, f);
+    }
+    void FileCancelled(const TConversionFile& f) override { Add("cancelled", f); }
+
+private:
+    void Add(const std::string& what, const TConversionFile& f) {
+        lines.push_back(what + " #" + std::to_string(f.Index) + " " +
+                        fs::path(f.Source).filename().string());
+    }
+};
+
+// Every file to its end, one after another as slots come free.
+void RunAll(TConversionPool& pool, const std::vector<TConversionFile>& files) {
+    for (const TConversionFile& file : files) {
+        std::optional<std::size_t> slot;
+        while (pool.FinishDone(), pool.ReportProgress(), !(slot = pool.FreeSlot())) {
+            pool.WaitForDone(std::chrono::milliseconds(5));
+        }
+        pool.Start(*slot, file);
+    }
+    while (pool.FinishDone()) {
+        pool.ReportProgress();
+        pool.WaitForDone(std::chrono::milliseconds(5));
+    }
+}
+
+std::vector<std::uint8_t> JoinedIdat(const std::string& png) {
+    std::vector<std::uint8_t> data;
+    for (const test::PngChunk& chunk : test::ReadPngChunks(test::ReadWholeFile(png))) {
+        if (chunk.type == "IDAT") data.insert(data.end(), chunk.data.begin(), chunk.data.end());
+    }
+    return data;
+}
+
+class ConversionPool : public testing::Test {
+protected:
+    std::string Bitmap(const std::string& name, int width, int height) {
+        test::WriteBmpFile(dir_.File(name), test::MakeTestPicture(width, height, 7, false), false);
+        return dir_.File(name);
+    }
+    TConversionFile File(std::size_t index, const std::string& name) const {
+        const std::string source = dir_.File(name + ".bmp");
+        return {index, source, dir_.File(name + ".png")};
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(ConversionPool, EventsNameEachFileAndItsOutcome) {
+    Bitmap("a.bmp", 40, 30);
+    Bitmap("c.bmp", 20, 20);
+    EventLog events;
+    TConversionPool::TSettings settings;
+    settings.Files = 3;
+    TConversionPool pool(settings, events);
+    RunAll(pool, {File(0, "a"), File(1, "missing"), File(2, "c")});
+    ASSERT_EQ(events.lines.size(), 6u);
+    EXPECT_EQ(events.lines[0], "started #0 a.bmp");
+    EXPECT_EQ(events.lines[1], "converted #0 a.bmp");
+    EXPECT_EQ(events.lines[2], "started #1 missing.bmp");
+    EXPECT_EQ(events.lines[3],
+              "failed ファイル " + dir_.File("missing.bmp") + " は開けません #1 missing.bmp");
+    EXPECT_EQ(events.lines[4], "started #2 c.bmp");
+    EXPECT_EQ(events.lines[5], "converted #2 c.bmp");
+    for (int percent : events.percents) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+}
+
+TEST_F(ConversionPool, CancelStopsTheFileBeingWrittenAndStartsNoOther) {
+    Bitmap("big.bmp", 2400, 2400);
+    Bitmap("next.bmp", 16, 16);
+    const std::vector<std::uint8_t> oldPng = {'o', 'l', 'd'};
+    test::WriteBytes(dir_.File("big.png"), oldPng);
+
+    EventLog events;
+    TConversionPool::TSettings settings;
+    settings.Options.CompressLevel = 9;
+    settings.Files = 2;
+    TConversionPool pool(settings, events);
+    // Cancelled as soon as the writer has begun, which is long before it ends.
+    events.onProgress = [&](int) { pool.Cancel(); };
+    RunAll(pool, {File(0, "big"), File(1, "next")});
+
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"started #0 big.bmp", "cancelled #0 big.bmp",
+                                                      "cancelled #1 next.bmp"}));
+    EXPECT_EQ(test::ReadWholeFile(dir_.File("big.png")), oldPng);
+    EXPECT_FALSE(fs::exists(dir_.File("next.png")));
+    // Nothing but the two bitmaps and the old PNG: no temporary file is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), {}), 3);
+}
+
+// zlib's stream is the one a single deflate writes, however many processors the
+// pool could share: the same bytes as a conversion on one processor, through
+// the pool with spare processors and through the window's batch.
+TEST_F(ConversionPool, ZlibEngineWritesOneStreamWhateverTheProcessors) {
+    Bitmap("one.bmp", 1000, 700);
+    Bitmap("spread.bmp", 1000, 700);
+    Bitmap("window.bmp", 1000, 700);
+    TConversionPool::TSettings settings;
+    settings.Options.CompressEngine = TCompressEngine::Zlib;
+    settings.Options.CompressLevel = 1;
+    EventLog events;
+    {
+        settings.Processors = 1;
+        TConversionPool pool(settings, events);
+        RunAll(pool, {File(0, "one")});
+    }
+    {
+        settings.Processors = 4;
+        TConversionPool pool(settings, events);
+        RunAll(pool, {File(0, "spread")});
+    }
+    test::ScriptedHost host;
+    RunBatch(host, settings.Options, {dir_.File("window.bmp")});
+
+    const std::vector<std::uint8_t> single = JoinedIdat(dir_.File("one.png"));
+    ASSERT_FALSE(single.empty());
+    EXPECT_EQ(JoinedIdat(dir_.File("spread.png")), single);
+    EXPECT_EQ(JoinedIdat(dir_.File("window.png")), single);
+}
+
+// The fast engines do spread one file over the spare processors: its stream is
+// cut into segments, and still decodes to the same picture.
+TEST_F(ConversionPool, FastEngineSpreadsOneFileOverTheSpareProcessors) {
+    Bitmap("one.bmp", 1000, 700);
+    Bitmap("spread.bmp", 1000, 700);
+    TConversionPool::TSettings settings;
+    settings.Options.CompressLevel = 1;
+    EventLog events;
+    for (const auto& [name, processors] : {std::pair{"one", 1u}, std::pair{"spread", 4u}}) {
+        settings.Processors = processors;
+        TConversionPool pool(settings, events);
+        RunAll(pool, {File(0, name)});
+    }
+    EXPECT_NE(JoinedIdat(dir_.File("spread.png")), JoinedIdat(dir_.File("one.png")));
+    EXPECT_EQ(test::DecodePngFile(dir_.File("spread.png")).rgba,
+              test::DecodePngFile(dir_.File("one.png")).rgba);
+}
+
+}  // namespace
+}  // namespace kelvo
