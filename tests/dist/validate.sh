@@ -4,6 +4,7 @@
 #   validate.sh desktop FILE.desktop
 #   validate.sh metainfo FILE.metainfo.xml
 #   validate.sh man PAGE.1.gz...
+#   validate.sh copyright dist/debian/copyright LICENSE
 set -uo pipefail
 . "$(dirname "$0")/dist_test_lib.sh"
 
@@ -36,6 +37,18 @@ case $kind in
                 grep -qx "$section" <<<"$text" || fail "$page has no $section section"
             done
         done
+        ;;
+    copyright)
+        # The package grants LICENSE's terms word for word, to LICENSE's holders;
+        # lintian checks the file's form.
+        terms=$(awk '/^License: Expat$/ { text = 1; next }
+                     text && /^ / { sub(/^ /, ""); if ($0 == ".") $0 = ""; print; next }
+                     { text = 0 }' "$1")
+        [ -n "$terms" ] || fail "$1 has no Expat licence text"
+        diff <(sed -n '/^Permission/,$p' "$2") <(echo "$terms") ||
+            fail "the Expat text of $1 differs from $2 (< $2, > $1)"
+        holders=$(sed -n 's/^Copyright (c) //p' "$2")
+        grep -qx "Copyright: $holders" "$1" || fail "$1 does not name $holders"
         ;;
     *)
         fail "unknown kind $kind"
