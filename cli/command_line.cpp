@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
+#include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 
 namespace kelvo {
 
@@ -14,15 +16,19 @@ struct Choice {
 
 constexpr Choice kFilters[] = {{"just", 0}, {"none", 1}, {"sub", 2},
                                {"up", 3},   {"avg", 4},  {"paeth", 5}};
-constexpr Choice kLevels[] = {{"speed", 1}, {"standard", -1}, {"best", 9}};
+constexpr auto kLevels = [] {
+    std::array<Choice, std::size(kCompressLevels)> choices{};
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        choices[i] = {kCompressLevels[i].Name, kCompressLevels[i].Level};
+    return choices;
+}();
 constexpr Choice kInterlaces[] = {{"none", 0}, {"adam7", 1}};
 constexpr Choice kEngines[] = {{"fast", static_cast<int>(TCompressEngine::Fast)},
                                {"zlib", static_cast<int>(TCompressEngine::Zlib)}};
 constexpr std::string_view kJobsAllowed = "1 以上の整数";
 constexpr int kMaxJobs = 1024;
 
-template <std::size_t N>
-std::string Allowed(const Choice (&choices)[N]) {
+std::string Allowed(std::span<const Choice> choices) {
     std::string text;
     for (const Choice& c : choices) {
         if (!text.empty()) text += ", ";
@@ -31,8 +37,7 @@ std::string Allowed(const Choice (&choices)[N]) {
     return text;
 }
 
-template <std::size_t N>
-int Pick(std::string_view option, std::string_view value, const Choice (&choices)[N]) {
+int Pick(std::string_view option, std::string_view value, std::span<const Choice> choices) {
     for (const Choice& c : choices) {
         if (c.name == value) return c.value;
     }

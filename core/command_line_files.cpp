@@ -7,6 +7,9 @@
 namespace kelvo {
 
 std::string AbsoluteFileName(std::string_view path, std::string_view folder) {
+    // Without a folder to take it from, a relative name stays as given: opened
+    // from wherever the process is, or failing as that file, never another one.
+    if (folder.empty() && !path.starts_with('/')) return std::string(path);
     std::string joined;
     if (!path.starts_with('/')) {
         joined = folder;

@@ -11,6 +11,8 @@ namespace kelvo {
 
 // `path` when it is absolute, else taken from `folder`; "." parts and doubled
 // slashes are dropped, ".." parts kept (a symbolic link may lie before them).
+// An empty `folder` (the current one could not be told) leaves a relative
+// `path` as it is.
 std::string AbsoluteFileName(std::string_view path, std::string_view folder);
 
 // argv[1] to argv[argc - 1], each made absolute from `folder`.

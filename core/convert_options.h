@@ -3,10 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "png/deflate_choice.h"
 
 namespace kelvo {
+
+// The compression levels offered, in the options dialog's item order: the name
+// the command line gives each and the zlib level it stands for.
+struct TCompressLevelItem {
+    std::string_view Name;
+    std::int32_t Level;
+};
+inline constexpr TCompressLevelItem kCompressLevels[] = {
+    {"speed", 1}, {"standard", -1}, {"best", 9}};
 
 struct TConvertOptions {
     std::uint8_t Filter = 0;         // 0 adaptive, 1 None, 2 Sub, 3 Up, 4 Avg, 5 Paeth

@@ -6,6 +6,13 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
+#include "core/batch_driver.h"
+#include "tests/core/scripted_host.h"
+#include "tests/support/bmp_files.h"
+#include "tests/support/temp_dir.h"
+
 namespace kelvo {
 namespace {
 
@@ -38,6 +45,31 @@ TEST(CommandLineFiles, EveryArgumentAfterTheProgramInOrder) {
 
 TEST(CommandLineFiles, CurrentFolderIsTheProcesssOwn) {
     EXPECT_EQ(CurrentFolder(), std::filesystem::current_path().string());
+}
+
+// A program started in a folder that has since been removed cannot tell where
+// it is: a relative name then fails as that file, and is never taken from "/".
+TEST(CommandLineFiles, RelativeNameWithoutACurrentFolderFailsAsThatFile) {
+    test::TempDir root;
+    test::WriteBmpFile(root.File("a.bmp"), test::MakeTestPicture(4, 4, 1, false), false);
+    const std::filesystem::path gone = root.Path() / "gone";
+    std::filesystem::create_directory(gone);
+    const std::filesystem::path before = std::filesystem::current_path();
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    std::filesystem::remove(gone);
+    const std::string folder = CurrentFolder();
+    const char* argv[] = {"kelvo", "a.bmp", "/abs/b.bmp", nullptr};
+    const std::vector<std::string> files = CommandLineFiles(3, argv, folder);
+    test::ScriptedHost host;
+    host.answers = {true, false};
+    RunBatch(host, TConvertOptions{}, {files[0]});
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+
+    EXPECT_EQ(folder, "");
+    EXPECT_EQ(files, (std::vector<std::string>{"a.bmp", "/abs/b.bmp"}));
+    ASSERT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.log[1], "変換失敗#1/1 : a.bmp : ファイル a.bmp は開けません");
+    EXPECT_FALSE(std::filesystem::exists("/a.png"));
 }
 
 }  // namespace
