@@ -39,7 +39,7 @@ tsan-test: deps
 		kelvo_bitmap_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 		ctest --output-on-failure -j $(JOBS) \
-		-R '^(ConverterThread|BatchDriver|Thread|SegmentDeflater|RefusedEngine|BitmapThreads)[.]|^RowDeflater[.]Workers|^WriterOracle[.]ImageData'
+		-R '^(ConverterThread|ConversionPool|BatchDriver|Thread|SegmentDeflater|RefusedEngine|BitmapThreads)[.]|^RowDeflater[.]Workers|^WriterOracle[.]ImageData'
 
 # Every libFuzzer target for FUZZ_SECONDS on its seed corpus.
 fuzz: deps
