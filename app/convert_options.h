@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "png/deflate_choice.h"
+#include "png/compress_engine.h"
 
 namespace kelvo {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/thread.h"
-#include "png/deflate_choice.h"
+#include "png/compress_engine.h"
 
 namespace kelvo {
 

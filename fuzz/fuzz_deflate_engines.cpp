@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "png/deflate_engine.h"
-#include "png/igzip_deflate_engine.h"
-#include "png/libdeflate_engine.h"
-#include "png/zlib_deflate_engine.h"
+#include "png/engines/deflate_engine.h"
+#include "png/engines/igzip_deflate_engine.h"
+#include "png/engines/libdeflate_engine.h"
+#include "png/engines/zlib_deflate_engine.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "png/adam7.h"
+#include "png/engines/segment_deflater.h"
 #include "png/png_colors.h"
 #include "png/png_write_stream.h"
 #include "png/rodovo_error.h"
-#include "png/segment_deflater.h"
 
 namespace kelvo {
 

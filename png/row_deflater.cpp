@@ -5,7 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "png/segment_deflater.h"
+#include "png/engines/deflate_choice.h"
+#include "png/engines/segment_deflater.h"
 
 namespace kelvo {
 namespace {

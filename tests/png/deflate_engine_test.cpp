@@ -1,6 +1,6 @@
 // Every deflate engine at every level tried writes streams that plain zlib
 // inflates: whole zlib streams, and raw segments that join into one.
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "png/deflate_choice.h"
-#include "png/libdeflate_engine.h"
-#include "png/zlib_deflate_engine.h"
+#include "png/engines/deflate_choice.h"
+#include "png/engines/libdeflate_engine.h"
+#include "png/engines/zlib_deflate_engine.h"
 #include "tests/png/deflate_choices.h"
 #include "tests/png/deflate_test_data.h"
 

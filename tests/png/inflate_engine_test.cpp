@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "png/inflate_choice.h"
+#include "png/engines/inflate_choice.h"
 #include "png/rodovo_error.h"
 #include "tests/png/png_file_builder.h"
 #include "tests/support/corpora.h"

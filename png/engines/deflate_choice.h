@@ -5,14 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "png/deflate_engine.h"
+#include "png/compress_engine.h"
+#include "png/engines/deflate_engine.h"
 
 namespace kelvo {
-
-// Zlib: the single stream a plain zlib deflate writes at the level. Fast: the
-// engine that measured fastest for the level at no more than a few per cent
-// more bytes (bench/RESULTS.md).
-enum class TCompressEngine : std::uint8_t { Zlib, Fast };
 
 enum class TDeflateLibrary : std::uint8_t { Zlib, Igzip, Libdeflate };
 

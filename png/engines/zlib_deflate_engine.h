@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 namespace kelvo {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 struct libdeflate_compressor;
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 struct isal_zstream;
 

@@ -1,4 +1,4 @@
-#include "png/igzip_inflate_engine.h"
+#include "png/engines/igzip_inflate_engine.h"
 
 #include <isa-l/igzip_lib.h>
 

@@ -1,8 +1,8 @@
-#include "png/zlib_inflate_engine.h"
+#include "png/engines/zlib_inflate_engine.h"
 
 #include <algorithm>
 
-#include "png/zlib_heap.h"
+#include "png/engines/zlib_heap.h"
 
 namespace kelvo {
 

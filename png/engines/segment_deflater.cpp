@@ -1,4 +1,4 @@
-#include "png/segment_deflater.h"
+#include "png/engines/segment_deflater.h"
 
 #include <zlib.h>
 

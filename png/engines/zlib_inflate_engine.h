@@ -3,7 +3,7 @@
 
 #include <zlib.h>
 
-#include "png/inflate_engine.h"
+#include "png/engines/inflate_engine.h"
 
 namespace kelvo {
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "png/deflate_choice.h"
+#include "png/engines/deflate_choice.h"
 
 namespace kelvo {
 

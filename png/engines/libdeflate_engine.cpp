@@ -1,4 +1,4 @@
-#include "png/libdeflate_engine.h"
+#include "png/engines/libdeflate_engine.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

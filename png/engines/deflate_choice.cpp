@@ -1,10 +1,10 @@
-#include "png/deflate_choice.h"
+#include "png/engines/deflate_choice.h"
 
 #include <new>
 
-#include "png/igzip_deflate_engine.h"
-#include "png/libdeflate_engine.h"
-#include "png/zlib_deflate_engine.h"
+#include "png/engines/igzip_deflate_engine.h"
+#include "png/engines/libdeflate_engine.h"
+#include "png/engines/zlib_deflate_engine.h"
 
 namespace kelvo {
 
