@@ -182,13 +182,13 @@ namespace {
 // handing over every full block.
 std::int32_t DriveEngine(TRowDeflater& ctx, const Byte* data, std::size_t count,
                          TDeflateFlush flush) {
-    if (!ctx.Engine) return Z_STREAM_ERROR;
+    if (!ctx.Engine) return kEngineUnusable;
     if (!ctx.EngineStarted) {
-        if (ctx.Engine->Start(true, nullptr, 0) != 0) return Z_STREAM_ERROR;
+        if (ctx.Engine->Start(true, nullptr, 0) != 0) return kEngineUnusable;
         ctx.EngineStarted = true;
     }
     z_stream& z = ctx.ZStream;
-    TDeflateIo io{data, count, z.next_out, z.avail_out};
+    TEngineIo io{data, count, z.next_out, z.avail_out};
     for (;;) {
         const std::int32_t status = ctx.Engine->Deflate(io, flush);
         z.next_out = io.out;

@@ -1,7 +1,7 @@
 #include "png/engines/zlib_inflate_engine.h"
 
-#include <algorithm>
-
+#include "png/engines/engine_windows.h"
+#include "png/engines/zlib_failure.h"
 #include "png/engines/zlib_heap.h"
 
 namespace kelvo {
@@ -11,32 +11,23 @@ TZlibInflateEngine::~TZlibInflateEngine() {
 }
 
 std::int32_t TZlibInflateEngine::Start() {
-    if (open_) return inflateReset(&z_) == Z_OK ? 0 : -1;
+    if (open_) return inflateReset(&z_) == Z_OK ? 0 : kEngineUnusable;
     z_ = z_stream{};
     z_.zalloc = ZlibAlloc;
     z_.zfree = ZlibFree;
-    if (inflateInit(&z_) != Z_OK) return -1;
+    if (const int status = inflateInit(&z_); status != Z_OK) return EngineFailure(status);
     open_ = true;
     return 0;
 }
 
-std::int32_t TZlibInflateEngine::Inflate(TInflateIo& io) {
-    if (!open_) return Z_STREAM_ERROR;
-    constexpr std::size_t kMost = 1u << 30;
-    const auto inGiven = static_cast<uInt>(std::min(io.inLeft, kMost));
-    const auto outGiven = static_cast<uInt>(std::min(io.outLeft, kMost));
-    z_.next_in = const_cast<Bytef*>(io.in);
-    z_.avail_in = inGiven;
-    z_.next_out = io.out;
-    z_.avail_out = outGiven;
+std::int32_t TZlibInflateEngine::Inflate(TEngineIo& io) {
+    if (!open_) return kEngineUnusable;
+    const TLentWindows lent = LendWindows(io, z_);
     const int status = inflate(&z_, Z_NO_FLUSH);
-    io.in += inGiven - z_.avail_in;
-    io.inLeft -= inGiven - z_.avail_in;
-    io.out += outGiven - z_.avail_out;
-    io.outLeft -= outGiven - z_.avail_out;
-    if (status < 0) return status;
+    AdvanceWindows(io, z_, lent);
+    if (status < 0) return EngineFailure(status);
     // Asked again, it would ask for the dictionary forever.
-    if (status == Z_NEED_DICT) return Z_DATA_ERROR;
+    if (status == Z_NEED_DICT) return kEngineCorruptData;
     return status == Z_STREAM_END ? kStreamEnd : kMore;
 }
 

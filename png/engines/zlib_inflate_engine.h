@@ -15,7 +15,7 @@ public:
     TZlibInflateEngine& operator=(const TZlibInflateEngine&) = delete;
 
     std::int32_t Start() override;
-    std::int32_t Inflate(TInflateIo& io) override;
+    std::int32_t Inflate(TEngineIo& io) override;
 
 private:
     z_stream z_{};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "png/engines/deflate_choice.h"
+#include "png/engines/deflate_piece.h"
 #include "png/engines/libdeflate_engine.h"
 #include "png/engines/zlib_deflate_engine.h"
 #include "tests/png/deflate_choices.h"
@@ -33,7 +34,7 @@ std::int32_t Drive(TDeflateEngine& engine, const std::uint8_t* data, std::size_t
     for (;;) {
         const std::size_t piece = std::min<std::size_t>(size - at, 1 + turn * 7919 % 70000);
         const bool final = at + piece == size;
-        TDeflateIo io{data + at, piece, nullptr, 0};
+        TEngineIo io{data + at, piece, nullptr, 0};
         for (;;) {
             io.out = window;
             io.outLeft = 1 + turn++ * 131 % sizeof window;
@@ -124,7 +125,7 @@ TEST(ZlibDeflateEngine, WritesWhatAPlainDeflateWrites) {
 TEST(ZlibDeflateEngine, LevelOutsideZlibsRangeFailsToStart) {
     TZlibDeflateEngine engine(10);
     EXPECT_LT(engine.Start(true, nullptr, 0), 0);
-    TDeflateIo io;
+    TEngineIo io;
     EXPECT_LT(engine.Deflate(io, TDeflateFlush::Finish), 0);
 }
 
