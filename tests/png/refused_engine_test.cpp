@@ -11,7 +11,7 @@
 #include "png/png_write_stream.h"
 #include "png/rodovo_error.h"
 #include "png/row_deflater.h"
-#include "tests/png/deflate_choices.h"
+#include "tests/png/engines/deflate_choices.h"
 #include "tests/png/test_pictures.h"
 #include "tests/support/expect_message.h"
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/png/deflate_choices.h"
-#include "tests/png/deflate_test_data.h"
+#include "tests/png/engines/deflate_choices.h"
+#include "tests/png/engines/deflate_test_data.h"
 
 namespace kelvo {
 namespace {

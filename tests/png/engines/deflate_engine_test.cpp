@@ -14,8 +14,8 @@
 #include "png/engines/deflate_piece.h"
 #include "png/engines/libdeflate_engine.h"
 #include "png/engines/zlib_deflate_engine.h"
-#include "tests/png/deflate_choices.h"
-#include "tests/png/deflate_test_data.h"
+#include "tests/png/engines/deflate_choices.h"
+#include "tests/png/engines/deflate_test_data.h"
 
 namespace kelvo {
 namespace {
@@ -98,6 +98,16 @@ TEST_P(DeflateEngines, RawSegmentsJoinIntoOneStream) {
     EXPECT_EQ(Inflate(stream, input.size()), input);
 }
 
+// Only Start makes an engine usable, even one just made.
+TEST_P(DeflateEngines, AnEngineNotStartedIsUnusable) {
+    const std::unique_ptr<TDeflateEngine> engine = MakeDeflateEngine(GetParam().choice);
+    ASSERT_TRUE(engine);
+    const std::uint8_t input[] = {1, 2, 3};
+    std::uint8_t out[64];
+    TEngineIo io{input, sizeof input, out, sizeof out};
+    EXPECT_EQ(engine->Deflate(io, TDeflateFlush::Finish), kEngineUnusable);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEngine, DeflateEngines, testing::ValuesIn(test::AllDeflateChoices()),
                          [](const auto& param) { return param.param.name; });
 
@@ -124,9 +134,9 @@ TEST(ZlibDeflateEngine, WritesWhatAPlainDeflateWrites) {
 
 TEST(ZlibDeflateEngine, LevelOutsideZlibsRangeFailsToStart) {
     TZlibDeflateEngine engine(10);
-    EXPECT_LT(engine.Start(true, nullptr, 0), 0);
+    EXPECT_EQ(engine.Start(true, nullptr, 0), kEngineUnusable);
     TEngineIo io;
-    EXPECT_LT(engine.Deflate(io, TDeflateFlush::Finish), 0);
+    EXPECT_EQ(engine.Deflate(io, TDeflateFlush::Finish), kEngineUnusable);
 }
 
 // Pieces end at every bit position of their last byte: the stored block that
