@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,31 +16,6 @@ namespace kelvo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes Compress(const Bytes& raw, const Bytes& dictionary = {}) {
-    z_stream z{};
-    if (deflateInit(&z, 9) != Z_OK) throw std::runtime_error("deflateInit");
-    if (!dictionary.empty())
-        deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size()));
-    Bytes out(deflateBound(&z, static_cast<uLong>(raw.size())));
-    z.next_in = const_cast<Bytef*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) throw std::runtime_error("deflate");
-    return out;
-}
-
-// The stream with its first header byte replaced and the check bits fixed.
-Bytes WithHeader(Bytes stream, std::uint8_t cmf) {
-    stream[0] = cmf;
-    const int flags = stream[1] & 0xE0;
-    stream[1] = static_cast<std::uint8_t>(flags + (31 - (cmf * 256 + flags) % 31) % 31);
-    return stream;
-}
 
 const Bytes& Raw() {
     static const Bytes raw = test::Mixed(100000, 21);
@@ -55,7 +29,7 @@ struct StreamCase {
 };
 
 std::vector<StreamCase> MakeCases() {
-    const Bytes good = Compress(Raw());
+    const Bytes good = test::PlainDeflate(Raw(), 9);
     Bytes wrongCheck = good;
     wrongCheck.back() ^= 0xFF;
     Bytes badHeaderCheck = good;
@@ -64,9 +38,9 @@ std::vector<StreamCase> MakeCases() {
         {"Whole", good, TInflateEngine::kStreamEnd},
         {"WrongChecksum", wrongCheck, kEngineCorruptData},
         {"HeaderCheckWrong", badHeaderCheck, kEngineCorruptData},
-        {"NotDeflate", WithHeader(good, 0x77), kEngineCorruptData},
-        {"WindowAbove32KiB", WithHeader(good, 0x88), kEngineCorruptData},
-        {"PresetDictionary", Compress(Raw(), Bytes(64, 7)), kEngineCorruptData},
+        {"NotDeflate", test::WithHeader(good, 0x77), kEngineCorruptData},
+        {"WindowAbove32KiB", test::WithHeader(good, 0x88), kEngineCorruptData},
+        {"PresetDictionary", test::PlainDeflate(Raw(), 9, Bytes(64, 7)), kEngineCorruptData},
         {"ReservedBlockType", {0x78, 0xDA, 0x07, 0x00}, kEngineCorruptData},
     };
 }

@@ -14,20 +14,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes PlainDeflate(const Bytes& input, int level) {
-    Bytes out(compressBound(static_cast<uLong>(input.size())));
-    uLongf size = static_cast<uLongf>(out.size());
-    EXPECT_EQ(compress2(out.data(), &size, input.data(), static_cast<uLong>(input.size()), level),
-              Z_OK);
-    out.resize(size);
-    return out;
-}
-
 TEST(ZlibWrapper, HeaderAndTrailerAreZlibsOwn) {
     const Bytes input = test::Mixed(5000, 2);
     for (int level = -1; level <= 9; ++level) {
         SCOPED_TRACE(level);
-        const Bytes plain = PlainDeflate(input, level);
+        const Bytes plain = test::PlainDeflate(input, level);
         ASSERT_GE(plain.size(), 6u);
         const auto header = ZlibHeader(level);
         EXPECT_EQ(Bytes(header.begin(), header.end()), Bytes(plain.begin(), plain.begin() + 2));
