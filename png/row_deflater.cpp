@@ -154,7 +154,7 @@ std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t
     ctx.OutSize = size;
     RewindOutput(ctx);
     if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION) return -1;
-    const TDeflateChoice choice = ChooseDeflate(engine, level);
+    const TDeflateChoice choice = ChooseDeflate(engine == TCompressEngine::Fast, level);
     if (threads > 1) {
         ctx.Segments = std::make_unique<TSegmentDeflater>(
             level, threads,

@@ -8,8 +8,8 @@
 
 namespace kelvo {
 
-TDeflateChoice ChooseDeflate(TCompressEngine engine, std::int32_t level) {
-    if (engine == TCompressEngine::Zlib) return {TDeflateLibrary::Zlib, level};
+TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level) {
+    if (!fastest) return {TDeflateLibrary::Zlib, level};
     if (level < 0) level = 6;
     if (level == 0) return {TDeflateLibrary::Zlib, 0};
     if (level <= 3) return {TDeflateLibrary::Igzip, level};

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "png/compress_engine.h"
 #include "png/engines/deflate_engine.h"
 
 namespace kelvo {
@@ -19,8 +18,9 @@ struct TDeflateChoice {
     bool operator==(const TDeflateChoice&) const = default;
 };
 
-// level as zlib takes it, -1 to 9.
-TDeflateChoice ChooseDeflate(TCompressEngine engine, std::int32_t level);
+// level as zlib takes it, -1 to 9: zlib at the level, or with fastest the
+// engine that measured fastest for it (TCompressEngine's two kinds).
+TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level);
 
 // A fresh engine; nullptr when its memory could not be had.
 std::unique_ptr<TDeflateEngine> MakeDeflateEngine(const TDeflateChoice& choice);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/memory_stream.h"
+#include "png/compress_engine.h"
 #include "png/engines/deflate_choice.h"
 #include "png/png_write_stream.h"
 #include "png/rodovo_error.h"
