@@ -36,7 +36,7 @@ sanitize-test: deps
 tsan-test: deps
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_TSAN=ON -DKELVO_WERROR=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target kelvo_core_tests kelvo_platform_tests kelvo_png_tests \
-		kelvo_bitmap_tests
+		kelvo_png_engines_tests kelvo_png_refused_engine_tests kelvo_bitmap_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 		ctest --output-on-failure -j $(JOBS) \
 		-R '^(ConverterThread|ConversionPool|BatchDriver|Thread|SegmentDeflater|RefusedEngine|BitmapThreads)[.]|^RowDeflater[.]Workers|^WriterOracle[.]ImageData'

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "png/deflate_choice.h"
+#include "png/compress_engine.h"
 
 namespace kelvo {
 

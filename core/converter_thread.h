@@ -9,7 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/thread.h"
-#include "png/deflate_choice.h"
+#include "png/compress_engine.h"
 
 namespace kelvo {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "png/deflate_engine.h"
-#include "png/igzip_deflate_engine.h"
-#include "png/libdeflate_engine.h"
-#include "png/zlib_deflate_engine.h"
+#include "png/engines/deflate_engine.h"
+#include "png/engines/igzip_deflate_engine.h"
+#include "png/engines/libdeflate_engine.h"
+#include "png/engines/zlib_deflate_engine.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto flush = last       ? kelvo::TDeflateFlush::Finish
                            : call % 2 ? kelvo::TDeflateFlush::Sync
                                       : kelvo::TDeflateFlush::None;
-        kelvo::TDeflateIo io{source.data() + at, last ? source.size() - at : take, room.data(),
-                             room.size()};
+        kelvo::TEngineIo io{source.data() + at, last ? source.size() - at : take, room.data(),
+                            room.size()};
         for (;;) {
             const std::int32_t status = engine->Deflate(io, flush);
             if (status < 0) std::abort();

@@ -5,10 +5,10 @@
 #include <new>
 
 #include "png/adam7.h"
+#include "png/engines/segment_deflater.h"
 #include "png/png_colors.h"
 #include "png/png_write_stream.h"
 #include "png/rodovo_error.h"
-#include "png/segment_deflater.h"
 
 namespace kelvo {
 
@@ -99,11 +99,11 @@ void TRODOVOWriteStream::WriteImageData() {
     AllocateRowBlock(std::max(AlignedRowBytes(width, pixelBits), std::int64_t{SourceStride}));
     if (GrayOutput && SourceBits <= 8) BuildGrayMap();
     const std::int32_t level = CompressLevel >= 0 && CompressLevel <= 9 ? CompressLevel : -1;
-    // A failed start fails the first row.
     // zlib's own stream is one stream from one deflate, whatever the workers offered.
     const std::int32_t threads = CompressEngine == TCompressEngine::Zlib ? 1 : CompressThreads;
     const TWorkerShare share =
         ShareOfWorkers(threads, height * (RawRowBytes(width, pixelBits) + 1), level);
+    // A failed start fails the first row.
     RowDeflaterInit(Compressor, level, IDATSize_, share.threads, share.segmentBytes,
                     CompressEngine);
     Compressor.FilterMode = Filter;

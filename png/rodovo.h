@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bitmap/bitmap.h"
-#include "png/deflate_choice.h"
+#include "png/compress_engine.h"
 #include "png/png_types.h"
 
 namespace kelvo {

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "png/segment_deflater.h"
+#include "png/engines/deflate_choice.h"
+#include "png/engines/segment_deflater.h"
 
 namespace kelvo {
 namespace {
@@ -153,7 +154,7 @@ std::int32_t RowDeflaterInit(TRowDeflater& ctx, std::int32_t level, std::int32_t
     ctx.OutSize = size;
     RewindOutput(ctx);
     if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION) return -1;
-    const TDeflateChoice choice = ChooseDeflate(engine, level);
+    const TDeflateChoice choice = ChooseDeflate(engine == TCompressEngine::Fast, level);
     if (threads > 1) {
         ctx.Segments = std::make_unique<TSegmentDeflater>(
             level, threads,
@@ -181,13 +182,13 @@ namespace {
 // handing over every full block.
 std::int32_t DriveEngine(TRowDeflater& ctx, const Byte* data, std::size_t count,
                          TDeflateFlush flush) {
-    if (!ctx.Engine) return Z_STREAM_ERROR;
+    if (!ctx.Engine) return kEngineUnusable;
     if (!ctx.EngineStarted) {
-        if (ctx.Engine->Start(true, nullptr, 0) != 0) return Z_STREAM_ERROR;
+        if (ctx.Engine->Start(true, nullptr, 0) != 0) return kEngineUnusable;
         ctx.EngineStarted = true;
     }
     z_stream& z = ctx.ZStream;
-    TDeflateIo io{data, count, z.next_out, z.avail_out};
+    TEngineIo io{data, count, z.next_out, z.avail_out};
     for (;;) {
         const std::int32_t status = ctx.Engine->Deflate(io, flush);
         z.next_out = io.out;

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "png/deflate_choice.h"
+#include "png/compress_engine.h"
+#include "png/engines/deflate_engine.h"
 
 namespace kelvo {
 

@@ -20,7 +20,7 @@ std::int32_t TRowInflater::StartInflate() {
 
 std::int32_t TRowInflater::ReadRow() {
     if (!Engine) return -1;
-    TInflateIo io;
+    TEngineIo io;
     io.out = CurrentRow;
     io.outLeft = static_cast<std::size_t>(RowLength);
     while (io.outLeft > 0) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "png/inflate_choice.h"
+#include "png/engines/inflate_choice.h"
 
 namespace kelvo {
 

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "png/inflate_choice.h"
+#include "png/engines/inflate_choice.h"
 #include "png/rodovo_error.h"
+#include "tests/png/engines/deflate_test_data.h"
 #include "tests/png/png_file_builder.h"
 #include "tests/support/corpora.h"
 #include "tests/support/expect_message.h"
@@ -23,6 +23,7 @@ namespace {
 using test::Bytes;
 using test::Decoded;
 using test::PngFile;
+using test::WithHeader;
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 40;
@@ -44,32 +45,6 @@ Bytes Rows() {
         }
     }
     return rows;
-}
-
-Bytes Compress(const Bytes& raw, int level, const Bytes& dictionary = {}) {
-    z_stream z{};
-    if (deflateInit(&z, level) != Z_OK) throw std::runtime_error("deflateInit");
-    if (!dictionary.empty())
-        deflateSetDictionary(&z, dictionary.data(), static_cast<uInt>(dictionary.size()));
-    Bytes out(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
-    z.next_in = const_cast<Bytef*>(raw.data());
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END) throw std::runtime_error("deflate");
-    return out;
-}
-
-// The stream with its first header byte replaced and the check bits fixed.
-Bytes WithHeader(Bytes stream, std::uint8_t cmf) {
-    stream[0] = cmf;
-    std::uint8_t flg = stream[1] & 0xE0;
-    flg = static_cast<std::uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31);
-    stream[1] = flg;
-    return stream;
 }
 
 Bytes Head(const Bytes& bytes, std::size_t dropped) {
@@ -102,18 +77,18 @@ struct StreamCase {
 
 std::vector<StreamCase> MakeCases() {
     const Bytes rows = Rows();
-    const Bytes good = Compress(rows, 9);
+    const Bytes good = test::PlainDeflate(rows, 9);
     Bytes wrongCheck = good;
     wrongCheck.back() ^= 0xFF;
     Bytes badHeaderCheck = good;
     badHeaderCheck[1] ^= 1;
-    const Bytes lastRowMissing = Compress(Head(rows, kWidth + 1), 9);
+    const Bytes lastRowMissing = test::PlainDeflate(Head(rows, kWidth + 1), 9);
     const Bytes blockType3 = {0x78, 0xDA, 0x07, 0x00};
     return {
         {"Whole", File({good}), true},
-        {"Stored", File({Compress(rows, 0)}), true},
+        {"Stored", File({test::PlainDeflate(rows, 0)}), true},
         {"OneChunkPerByte", OneChunkPerByte(good), true},
-        {"FastestLevel", File({Compress(rows, 1)}), true},
+        {"FastestLevel", File({test::PlainDeflate(rows, 1)}), true},
         // The rest of the stream after the last row is not needed.
         {"NoChecksum", File({Head(good, 4)}), true},
         {"HalfAChecksum", File({Head(good, 2)}), true},
@@ -126,7 +101,7 @@ std::vector<StreamCase> MakeCases() {
         {"WrongChecksumAlongsideTheData", File({wrongCheck}), false},
         {"CutInTheMiddle", File({Head(good, good.size() / 2)}), false},
         {"EndsOneRowEarly", File({lastRowMissing}), false},
-        {"PresetDictionary", File({Compress(rows, 9, Bytes(64, 7))}), false},
+        {"PresetDictionary", File({test::PlainDeflate(rows, 9, Bytes(64, 7))}), false},
         {"HeaderCheckWrong", File({badHeaderCheck}), false},
         {"NotDeflate", File({WithHeader(good, 0x77)}), false},
         {"WindowAbove32KiB", File({WithHeader(good, 0x88)}), false},

@@ -7,11 +7,12 @@
 #include <new>
 
 #include "platform/memory_stream.h"
-#include "png/deflate_choice.h"
+#include "png/compress_engine.h"
+#include "png/engines/deflate_choice.h"
 #include "png/png_write_stream.h"
 #include "png/rodovo_error.h"
 #include "png/row_deflater.h"
-#include "tests/png/deflate_choices.h"
+#include "tests/png/engines/deflate_choices.h"
 #include "tests/png/test_pictures.h"
 #include "tests/support/expect_message.h"
 

@@ -8,17 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "png/engines/engine_failure.h"
+#include "png/engines/engine_io.h"
+
 namespace kelvo {
 
 enum class TDeflateFlush { None, Sync, Finish };
-
-// The engine takes from `in` and writes to `out`, advancing both.
-struct TDeflateIo {
-    const std::uint8_t* in = nullptr;
-    std::size_t inLeft = 0;
-    std::uint8_t* out = nullptr;
-    std::size_t outLeft = 0;
-};
 
 class TDeflateEngine {
 public:
@@ -28,7 +23,8 @@ public:
     virtual ~TDeflateEngine() = default;
 
     // Starts a stream: zlib-wrapped, or raw deflate that may refer back into
-    // the dictionary (at most 32 KiB). 0, or negative when it cannot start.
+    // the dictionary (at most 32 KiB). 0, or a TEngineFailure when it cannot
+    // start.
     virtual std::int32_t Start(bool zlibWrapper, const std::uint8_t* dictionary,
                                std::size_t size) = 0;
 
@@ -36,8 +32,8 @@ public:
     // on a byte boundary in a block that is not the last; Finish ends the
     // stream. kDone once all input is taken and the flush is complete,
     // kOutputFull when the output ran out first (call again with more room),
-    // negative on failure.
-    virtual std::int32_t Deflate(TDeflateIo& io, TDeflateFlush flush) = 0;
+    // or a TEngineFailure.
+    virtual std::int32_t Deflate(TEngineIo& io, TDeflateFlush flush) = 0;
 };
 
 }  // namespace kelvo

@@ -3,7 +3,7 @@
 
 #include <zlib.h>
 
-#include "png/inflate_engine.h"
+#include "png/engines/inflate_engine.h"
 
 namespace kelvo {
 
@@ -15,7 +15,7 @@ public:
     TZlibInflateEngine& operator=(const TZlibInflateEngine&) = delete;
 
     std::int32_t Start() override;
-    std::int32_t Inflate(TInflateIo& io) override;
+    std::int32_t Inflate(TEngineIo& io) override;
 
 private:
     z_stream z_{};

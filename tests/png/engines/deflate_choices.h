@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "png/deflate_choice.h"
+#include "png/engines/deflate_choice.h"
 
 namespace kelvo::test {
 

@@ -1,17 +1,12 @@
-#include "png/igzip_inflate_engine.h"
+#include "png/engines/igzip_inflate_engine.h"
 
 #include <isa-l/igzip_lib.h>
 
-#include <algorithm>
 #include <cstdlib>
 
+#include "png/engines/engine_windows.h"
+
 namespace kelvo {
-namespace {
-
-constexpr std::int32_t kEngineError = -2;  // as zlib's Z_STREAM_ERROR
-constexpr std::int32_t kDataError = -3;    // as zlib's Z_DATA_ERROR
-
-}  // namespace
 
 void TIgzipInflateEngine::FreeState::operator()(inflate_state* state) const noexcept {
     std::free(state);
@@ -26,7 +21,7 @@ TIgzipInflateEngine::~TIgzipInflateEngine() = default;
 
 std::int32_t TIgzipInflateEngine::Start() {
     started_ = false;
-    if (!state_) return kEngineError;
+    if (!state_) return kEngineOutOfMemory;
     isal_inflate_init(state_.get());
     state_->crc_flag = ISAL_ZLIB;
     started_ = true;
@@ -34,30 +29,21 @@ std::int32_t TIgzipInflateEngine::Start() {
     return 0;
 }
 
-std::int32_t TIgzipInflateEngine::Inflate(TInflateIo& io) {
-    if (!started_) return kEngineError;
+std::int32_t TIgzipInflateEngine::Inflate(TEngineIo& io) {
+    if (!started_) return kEngineUnusable;
     inflate_state& s = *state_;
     if (s.block_state == ISAL_BLOCK_FINISH && !HoldsOutput()) return kStreamEnd;
     // igzip takes any window size; zlib refuses one above 32 KiB.
     if (!headerByteSeen_ && io.inLeft > 0) {
-        if ((io.in[0] >> 4) > 7) return kDataError;
+        if ((io.in[0] >> 4) > 7) return kEngineCorruptData;
         headerByteSeen_ = true;
     }
-    constexpr std::size_t kMost = 1u << 30;
-    const auto inGiven = static_cast<std::uint32_t>(std::min(io.inLeft, kMost));
-    const auto outGiven = static_cast<std::uint32_t>(std::min(io.outLeft, kMost));
-    s.next_in = const_cast<std::uint8_t*>(io.in);
-    s.avail_in = inGiven;
-    s.next_out = io.out;
-    s.avail_out = outGiven;
+    const TLentWindows lent = LendWindows(io, s);
     const int status = isal_inflate(&s);
-    io.in += inGiven - s.avail_in;
-    io.inLeft -= inGiven - s.avail_in;
-    io.out += outGiven - s.avail_out;
-    io.outLeft -= outGiven - s.avail_out;
+    AdvanceWindows(io, s, lent);
     // A preset dictionary is as corrupt as a bad block: image data never has one.
-    if (status < 0 || status == ISAL_NEED_DICT) return kDataError;
-    if (status != ISAL_DECOMP_OK) return kEngineError;
+    if (status < 0 || status == ISAL_NEED_DICT) return kEngineCorruptData;
+    if (status != ISAL_DECOMP_OK) return kEngineUnusable;
     return s.block_state == ISAL_BLOCK_FINISH && !HoldsOutput() ? kStreamEnd : kMore;
 }
 

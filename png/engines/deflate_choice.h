@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 namespace kelvo {
-
-// Zlib: the single stream a plain zlib deflate writes at the level. Fast: the
-// engine that measured fastest for the level at no more than a few per cent
-// more bytes (bench/RESULTS.md).
-enum class TCompressEngine : std::uint8_t { Zlib, Fast };
 
 enum class TDeflateLibrary : std::uint8_t { Zlib, Igzip, Libdeflate };
 
@@ -23,8 +18,9 @@ struct TDeflateChoice {
     bool operator==(const TDeflateChoice&) const = default;
 };
 
-// level as zlib takes it, -1 to 9.
-TDeflateChoice ChooseDeflate(TCompressEngine engine, std::int32_t level);
+// level as zlib takes it, -1 to 9: zlib at the level, or with fastest the
+// engine that measured fastest for it (TCompressEngine's two kinds).
+TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level);
 
 // A fresh engine; nullptr when its memory could not be had.
 std::unique_ptr<TDeflateEngine> MakeDeflateEngine(const TDeflateChoice& choice);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "png/inflate_engine.h"
+#include "png/engines/inflate_engine.h"
 
 namespace kelvo {
 

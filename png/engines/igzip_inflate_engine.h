@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "png/inflate_engine.h"
+#include "png/engines/inflate_engine.h"
 
 struct inflate_state;
 
@@ -18,7 +18,7 @@ public:
     TIgzipInflateEngine& operator=(const TIgzipInflateEngine&) = delete;
 
     std::int32_t Start() override;
-    std::int32_t Inflate(TInflateIo& io) override;
+    std::int32_t Inflate(TEngineIo& io) override;
     bool HoldsOutput() const override;
 
 private:

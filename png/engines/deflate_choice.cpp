@@ -1,15 +1,15 @@
-#include "png/deflate_choice.h"
+#include "png/engines/deflate_choice.h"
 
 #include <new>
 
-#include "png/igzip_deflate_engine.h"
-#include "png/libdeflate_engine.h"
-#include "png/zlib_deflate_engine.h"
+#include "png/engines/igzip_deflate_engine.h"
+#include "png/engines/libdeflate_engine.h"
+#include "png/engines/zlib_deflate_engine.h"
 
 namespace kelvo {
 
-TDeflateChoice ChooseDeflate(TCompressEngine engine, std::int32_t level) {
-    if (engine == TCompressEngine::Zlib) return {TDeflateLibrary::Zlib, level};
+TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level) {
+    if (!fastest) return {TDeflateLibrary::Zlib, level};
     if (level < 0) level = 6;
     if (level == 0) return {TDeflateLibrary::Zlib, 0};
     if (level <= 3) return {TDeflateLibrary::Igzip, level};

@@ -4,18 +4,12 @@
 // inflate_choice.cpp.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-namespace kelvo {
+#include "png/engines/engine_failure.h"
+#include "png/engines/engine_io.h"
 
-// The engine takes from `in` and writes to `out`, advancing both.
-struct TInflateIo {
-    const std::uint8_t* in = nullptr;
-    std::size_t inLeft = 0;
-    std::uint8_t* out = nullptr;
-    std::size_t outLeft = 0;
-};
+namespace kelvo {
 
 class TInflateEngine {
 public:
@@ -24,14 +18,15 @@ public:
 
     virtual ~TInflateEngine() = default;
 
-    // Starts a stream, or starts over. 0, or negative when it cannot start.
+    // Starts a stream, or starts over. 0, or a TEngineFailure when it cannot
+    // start.
     virtual std::int32_t Start() = 0;
 
     // Inflates until the output is full, the input is used up or the stream
     // ends: kMore, kStreamEnd once the stream and its check are complete, or
-    // negative for corrupt data. A stream that asks for a preset dictionary is
-    // corrupt: image data never has one.
-    virtual std::int32_t Inflate(TInflateIo& io) = 0;
+    // a TEngineFailure (kEngineCorruptData for corrupt data). A stream that
+    // asks for a preset dictionary is corrupt: image data never has one.
+    virtual std::int32_t Inflate(TEngineIo& io) = 0;
 
     // True when bytes already inflated wait for room in the output, so that
     // the next call gives output without more input.

@@ -1,4 +1,4 @@
-#include "png/segment_deflater.h"
+#include "png/engines/segment_deflater.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/png/deflate_choices.h"
-#include "tests/png/deflate_test_data.h"
+#include "tests/png/engines/deflate_choices.h"
+#include "tests/png/engines/deflate_test_data.h"
 
 namespace kelvo {
 namespace {

@@ -1,6 +1,6 @@
 // Every deflate engine at every level tried writes streams that plain zlib
 // inflates: whole zlib streams, and raw segments that join into one.
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -10,11 +10,12 @@
 #include <set>
 #include <vector>
 
-#include "png/deflate_choice.h"
-#include "png/libdeflate_engine.h"
-#include "png/zlib_deflate_engine.h"
-#include "tests/png/deflate_choices.h"
-#include "tests/png/deflate_test_data.h"
+#include "png/engines/deflate_choice.h"
+#include "png/engines/deflate_piece.h"
+#include "png/engines/libdeflate_engine.h"
+#include "png/engines/zlib_deflate_engine.h"
+#include "tests/png/engines/deflate_choices.h"
+#include "tests/png/engines/deflate_test_data.h"
 
 namespace kelvo {
 namespace {
@@ -33,7 +34,7 @@ std::int32_t Drive(TDeflateEngine& engine, const std::uint8_t* data, std::size_t
     for (;;) {
         const std::size_t piece = std::min<std::size_t>(size - at, 1 + turn * 7919 % 70000);
         const bool final = at + piece == size;
-        TDeflateIo io{data + at, piece, nullptr, 0};
+        TEngineIo io{data + at, piece, nullptr, 0};
         for (;;) {
             io.out = window;
             io.outLeft = 1 + turn++ * 131 % sizeof window;
@@ -97,6 +98,16 @@ TEST_P(DeflateEngines, RawSegmentsJoinIntoOneStream) {
     EXPECT_EQ(Inflate(stream, input.size()), input);
 }
 
+// Only Start makes an engine usable, even one just made.
+TEST_P(DeflateEngines, AnEngineNotStartedIsUnusable) {
+    const std::unique_ptr<TDeflateEngine> engine = MakeDeflateEngine(GetParam().choice);
+    ASSERT_TRUE(engine);
+    const std::uint8_t input[] = {1, 2, 3};
+    std::uint8_t out[64];
+    TEngineIo io{input, sizeof input, out, sizeof out};
+    EXPECT_EQ(engine->Deflate(io, TDeflateFlush::Finish), kEngineUnusable);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryEngine, DeflateEngines, testing::ValuesIn(test::AllDeflateChoices()),
                          [](const auto& param) { return param.param.name; });
 
@@ -123,9 +134,9 @@ TEST(ZlibDeflateEngine, WritesWhatAPlainDeflateWrites) {
 
 TEST(ZlibDeflateEngine, LevelOutsideZlibsRangeFailsToStart) {
     TZlibDeflateEngine engine(10);
-    EXPECT_LT(engine.Start(true, nullptr, 0), 0);
-    TDeflateIo io;
-    EXPECT_LT(engine.Deflate(io, TDeflateFlush::Finish), 0);
+    EXPECT_EQ(engine.Start(true, nullptr, 0), kEngineUnusable);
+    TEngineIo io;
+    EXPECT_EQ(engine.Deflate(io, TDeflateFlush::Finish), kEngineUnusable);
 }
 
 // Pieces end at every bit position of their last byte: the stored block that

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "png/deflate_choice.h"
+#include "png/engines/deflate_choice.h"
 
 namespace kelvo {
 
@@ -39,7 +39,7 @@ public:
     TSegmentDeflater(const TSegmentDeflater&) = delete;
     TSegmentDeflater& operator=(const TSegmentDeflater&) = delete;
 
-    // Each returns 0, a negative zlib status, or the sink's non-zero verdict;
+    // Each returns 0, a TEngineFailure, or the sink's non-zero verdict;
     // after a failure the stream is dropped and the next Write starts a new one.
     std::int32_t Write(const std::uint8_t* data, std::size_t size);
     // Hands over the rest of the stream, its end included, and makes ready for the next.

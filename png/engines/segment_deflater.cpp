@@ -1,4 +1,4 @@
-#include "png/segment_deflater.h"
+#include "png/engines/segment_deflater.h"
 
 #include <zlib.h>
 
@@ -7,20 +7,13 @@
 #include <system_error>
 #include <utility>
 
+#include "png/engines/zlib_wrapper.h"
+
 namespace kelvo {
 
 namespace {
 
 constexpr std::size_t kWindowBytes = 32768;
-
-// The two bytes deflateInit would start the stream with at this level.
-std::uint32_t ZlibHeader(std::int32_t level) {
-    if (level == Z_DEFAULT_COMPRESSION) level = 6;
-    const std::uint32_t flags = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    std::uint32_t header = (Z_DEFLATED + ((MAX_WBITS - 8) << 4)) << 8 | flags << 6;
-    header += 31 - header % 31;
-    return header;
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ struct TSegmentDeflater::Segment {
     std::vector<std::uint8_t> output;
     std::size_t inputSize = 0;
     unsigned long adler = 1;
-    int status = Z_OK;
+    std::int32_t status = 0;
     bool done = false;  // guarded by the owner's mutex
 
     void Compress(TDeflateEngine* engine) noexcept;
@@ -42,17 +35,17 @@ void TSegmentDeflater::Segment::Compress(TDeflateEngine* engine) noexcept {
     inputSize = input.size();
     adler = adler32_z(adler32_z(0, Z_NULL, 0), input.data(), input.size());
     if (engine == nullptr) {
-        status = Z_MEM_ERROR;
+        status = kEngineOutOfMemory;
         return;
     }
     if (engine->Start(false, dictionary.data(), dictionary.size()) != 0) {
-        status = Z_MEM_ERROR;
+        status = kEngineOutOfMemory;
         return;
     }
     try {
         // Room for a little expansion and the closing empty block; grown when short.
         output.resize(input.size() + input.size() / 8 + 64);
-        TDeflateIo io{input.data(), input.size(), nullptr, 0};
+        TEngineIo io{input.data(), input.size(), nullptr, 0};
         const TDeflateFlush flush = last ? TDeflateFlush::Finish : TDeflateFlush::Sync;
         std::size_t produced = 0;
         for (;;) {
@@ -69,7 +62,7 @@ void TSegmentDeflater::Segment::Compress(TDeflateEngine* engine) noexcept {
         }
         output.resize(produced);
     } catch (const std::bad_alloc&) {
-        status = Z_MEM_ERROR;
+        status = kEngineOutOfMemory;
         return;
     }
     std::vector<std::uint8_t>().swap(input);
@@ -111,9 +104,9 @@ std::int32_t TSegmentDeflater::Write(const std::uint8_t* data, std::size_t size)
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return Fail(Z_MEM_ERROR);
+        return Fail(kEngineOutOfMemory);
     } catch (...) {
-        Fail(Z_STREAM_ERROR);  // the sink threw: what was handed over is no stream any more
+        Fail(kEngineUnusable);  // the sink threw: what was handed over is no stream any more
         throw;
     }
 }
@@ -126,9 +119,9 @@ std::int32_t TSegmentDeflater::Finish() {
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return Fail(Z_MEM_ERROR);
+        return Fail(kEngineOutOfMemory);
     } catch (...) {
-        Fail(Z_STREAM_ERROR);
+        Fail(kEngineUnusable);
         throw;
     }
 }
@@ -182,13 +175,12 @@ std::int32_t TSegmentDeflater::HandOverFront() {
         done_.wait(lock, [&] { return segment->done; });
     }
     inFlight_.pop_front();
-    if (segment->status != Z_OK) return Fail(segment->status);
+    if (segment->status != 0) return Fail(segment->status);
 
     if (!headerSent_) {
-        const std::uint32_t header = ZlibHeader(level_);
-        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(header >> 8),
-                                       static_cast<std::uint8_t>(header)};
-        if (const std::int32_t verdict = sink_(bytes, 2); verdict != 0) return Fail(verdict);
+        const auto header = ZlibHeader(level_);
+        if (const std::int32_t verdict = sink_(header.data(), header.size()); verdict != 0)
+            return Fail(verdict);
         headerSent_ = true;
     }
     if (const std::int32_t verdict = sink_(segment->output.data(), segment->output.size());
@@ -196,10 +188,9 @@ std::int32_t TSegmentDeflater::HandOverFront() {
         return Fail(verdict);
     adler_ = adler32_combine(adler_, segment->adler, static_cast<z_off_t>(segment->inputSize));
     if (segment->last) {
-        const std::uint8_t bytes[4] = {
-            static_cast<std::uint8_t>(adler_ >> 24), static_cast<std::uint8_t>(adler_ >> 16),
-            static_cast<std::uint8_t>(adler_ >> 8), static_cast<std::uint8_t>(adler_)};
-        if (const std::int32_t verdict = sink_(bytes, 4); verdict != 0) return Fail(verdict);
+        const auto trailer = ZlibTrailer(static_cast<std::uint32_t>(adler_));
+        if (const std::int32_t verdict = sink_(trailer.data(), trailer.size()); verdict != 0)
+            return Fail(verdict);
         headerSent_ = false;
         adler_ = 1;
         tail_.clear();

@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 namespace kelvo {
 
@@ -16,7 +16,7 @@ public:
     TZlibDeflateEngine& operator=(const TZlibDeflateEngine&) = delete;
 
     std::int32_t Start(bool zlibWrapper, const std::uint8_t* dictionary, std::size_t size) override;
-    std::int32_t Deflate(TDeflateIo& io, TDeflateFlush flush) override;
+    std::int32_t Deflate(TEngineIo& io, TDeflateFlush flush) override;
 
 private:
     const std::int32_t level_;

@@ -1,9 +1,9 @@
-#include "png/inflate_choice.h"
+#include "png/engines/inflate_choice.h"
 
 #include <new>
 
-#include "png/igzip_inflate_engine.h"
-#include "png/zlib_inflate_engine.h"
+#include "png/engines/igzip_inflate_engine.h"
+#include "png/engines/zlib_inflate_engine.h"
 
 namespace kelvo {
 

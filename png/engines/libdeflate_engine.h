@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 struct libdeflate_compressor;
 
@@ -25,7 +25,7 @@ public:
     TLibdeflateEngine& operator=(const TLibdeflateEngine&) = delete;
 
     std::int32_t Start(bool zlibWrapper, const std::uint8_t* dictionary, std::size_t size) override;
-    std::int32_t Deflate(TDeflateIo& io, TDeflateFlush flush) override;
+    std::int32_t Deflate(TEngineIo& io, TDeflateFlush flush) override;
 
 private:
     std::int32_t CompressPiece(bool final);
@@ -43,14 +43,5 @@ private:
     bool finished_ = false;
     std::uint32_t adler_ = 1;
 };
-
-// Turns a complete raw deflate stream of `size` bytes in data (which inflates
-// to `inflatedSize` bytes) into one that continues: the final mark of its last
-// block cleared and an empty stored block appended at the exact bit where that
-// block ends, so that the piece ends on a byte boundary. data must have room
-// for 5 more bytes. scratch is working room, kept between calls. Returns the
-// new size, or 0 when data is no such stream.
-std::size_t CloseDeflatePiece(std::uint8_t* data, std::size_t size, std::size_t inflatedSize,
-                              std::vector<std::uint8_t>& scratch);
 
 }  // namespace kelvo

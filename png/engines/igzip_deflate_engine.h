@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "png/deflate_engine.h"
+#include "png/engines/deflate_engine.h"
 
 struct isal_zstream;
 
@@ -19,12 +19,12 @@ public:
     TIgzipDeflateEngine& operator=(const TIgzipDeflateEngine&) = delete;
 
     std::int32_t Start(bool zlibWrapper, const std::uint8_t* dictionary, std::size_t size) override;
-    std::int32_t Deflate(TDeflateIo& io, TDeflateFlush flush) override;
+    std::int32_t Deflate(TEngineIo& io, TDeflateFlush flush) override;
 
 private:
     static constexpr std::size_t kGatherBytes = 65536;
 
-    std::int32_t DeflateNow(TDeflateIo& io, TDeflateFlush flush);
+    std::int32_t DeflateNow(TEngineIo& io, TDeflateFlush flush);
 
     const std::int32_t level_;
     std::unique_ptr<isal_zstream> stream_;

@@ -1,4 +1,4 @@
-#include "png/igzip_deflate_engine.h"
+#include "png/engines/igzip_deflate_engine.h"
 
 #include <isa-l/igzip_lib.h>
 
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <new>
 
+#include "png/engines/engine_windows.h"
+
 namespace kelvo {
 
 namespace {
-
-constexpr std::int32_t kEngineError = -2;  // as zlib's Z_STREAM_ERROR
 
 std::uint32_t LevelBufferSize(std::int32_t level) {
     switch (level) {
@@ -44,7 +44,7 @@ std::int32_t TIgzipDeflateEngine::Start(bool zlibWrapper, const std::uint8_t* di
     started_ = false;
     gathered_ = 0;
     gatherTaken_ = 0;
-    if (!stream_ || !gather_ || (levelBufferSize_ > 0 && !levelBuffer_)) return kEngineError;
+    if (!stream_ || !gather_ || (levelBufferSize_ > 0 && !levelBuffer_)) return kEngineOutOfMemory;
     isal_zstream& z = *stream_;
     isal_deflate_init(&z);
     z.level = static_cast<std::uint32_t>(level_);
@@ -54,15 +54,15 @@ std::int32_t TIgzipDeflateEngine::Start(bool zlibWrapper, const std::uint8_t* di
     if (size > 0 && isal_deflate_set_dict(&z, const_cast<std::uint8_t*>(dictionary),
                                           static_cast<std::uint32_t>(std::min<std::size_t>(
                                               size, IGZIP_HIST_SIZE))) != COMP_OK)
-        return kEngineError;
+        return kEngineUnusable;
     started_ = true;
     return 0;
 }
 
 // igzip slides its history on every call, a copy of about 16 KiB, so rows
 // are gathered into calls of at least kGatherBytes.
-std::int32_t TIgzipDeflateEngine::Deflate(TDeflateIo& io, TDeflateFlush flush) {
-    if (!started_ || !gather_) return kEngineError;
+std::int32_t TIgzipDeflateEngine::Deflate(TEngineIo& io, TDeflateFlush flush) {
+    if (!started_ || !gather_) return kEngineUnusable;
     if (gathered_ == 0 && io.inLeft >= kGatherBytes) return DeflateNow(io, flush);
     for (;;) {
         // Bytes already handed to igzip stay where they are until it has taken them all.
@@ -76,8 +76,7 @@ std::int32_t TIgzipDeflateEngine::Deflate(TDeflateIo& io, TDeflateFlush flush) {
         const bool allTaken = io.inLeft == 0;
         if (allTaken && flush == TDeflateFlush::None && gathered_ < kGatherBytes) return kDone;
         const TDeflateFlush now = allTaken ? flush : TDeflateFlush::None;
-        TDeflateIo inner{gather_.get() + gatherTaken_, gathered_ - gatherTaken_, io.out,
-                         io.outLeft};
+        TEngineIo inner{gather_.get() + gatherTaken_, gathered_ - gatherTaken_, io.out, io.outLeft};
         const std::int32_t status = DeflateNow(inner, now);
         io.out = inner.out;
         io.outLeft = inner.outLeft;
@@ -89,38 +88,28 @@ std::int32_t TIgzipDeflateEngine::Deflate(TDeflateIo& io, TDeflateFlush flush) {
     }
 }
 
-std::int32_t TIgzipDeflateEngine::DeflateNow(TDeflateIo& io, TDeflateFlush flush) {
+std::int32_t TIgzipDeflateEngine::DeflateNow(TEngineIo& io, TDeflateFlush flush) {
     isal_zstream& z = *stream_;
-    constexpr std::size_t kMost = 1u << 30;
     for (;;) {
         if (flush == TDeflateFlush::None && io.inLeft == 0) return kDone;
         if (flush == TDeflateFlush::Finish && z.internal_state.state == ZSTATE_END) return kDone;
         if (io.outLeft == 0) return kOutputFull;
-        const auto inTaken = static_cast<std::uint32_t>(std::min(io.inLeft, kMost));
-        const auto outGiven = static_cast<std::uint32_t>(std::min(io.outLeft, kMost));
-        const bool whole = io.inLeft == inTaken;
-        z.next_in = const_cast<std::uint8_t*>(io.in);
-        z.avail_in = inTaken;
-        z.next_out = io.out;
-        z.avail_out = outGiven;
-        z.flush = whole && flush == TDeflateFlush::Sync ? SYNC_FLUSH : NO_FLUSH;
-        z.end_of_stream = whole && flush == TDeflateFlush::Finish ? 1 : 0;
+        const TLentWindows lent = LendWindows(io, z);
+        z.flush = lent.allInput && flush == TDeflateFlush::Sync ? SYNC_FLUSH : NO_FLUSH;
+        z.end_of_stream = lent.allInput && flush == TDeflateFlush::Finish ? 1 : 0;
         const int status = isal_deflate(&z);
-        io.in += inTaken - z.avail_in;
-        io.inLeft -= inTaken - z.avail_in;
-        io.out += outGiven - z.avail_out;
-        io.outLeft -= outGiven - z.avail_out;
-        if (status != COMP_OK) return status < 0 ? status : kEngineError;
+        AdvanceWindows(io, z, lent);
+        if (status != COMP_OK) return kEngineUnusable;
         if (io.inLeft > 0) {
             // With only a few bytes of room igzip may take nothing at all: the
             // caller has to give more.
-            if (z.avail_in == inTaken && z.avail_out == outGiven) return kOutputFull;
+            if (z.avail_in == lent.in && z.avail_out == lent.out) return kOutputFull;
             continue;
         }
         // igzip returns with room left only once it has written all it can.
         if (flush == TDeflateFlush::Sync && z.avail_out > 0) return kDone;
         if (flush == TDeflateFlush::Finish && z.internal_state.state == ZSTATE_END) return kDone;
-        if (flush == TDeflateFlush::Finish && z.avail_out > 0) return kEngineError;
+        if (flush == TDeflateFlush::Finish && z.avail_out > 0) return kEngineUnusable;
     }
 }
 
