@@ -1,6 +1,7 @@
 #include "core/conversion_pool.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace kelvo {
@@ -64,6 +65,13 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     if (slot.worker) Finish(s);
     if (Cancelled()) return events_.FileCancelled(file);
     events_.FileStarted(file);
+    // a.bmp and a.BMP both make a.png: the second would overwrite the first.
+    const auto [claim, fresh] = destinations_.try_emplace(
+        std::filesystem::path(file.Dest).lexically_normal().string(), file.Source);
+    if (!fresh) {
+        return events_.FileFailed(file,
+                                  FormatText(msg::DestinationTaken, {file.Dest, claim->second}));
+    }
     TConversionRun run;
     run.CompressThreads = compressThreads_;
     run.CompressEngine = settings_.Options.CompressEngine;

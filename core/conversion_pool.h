@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,8 +76,10 @@ public:
     // The slot a file may start in now; none while every worker is busy.
     std::optional<std::size_t> FreeSlot() const;
     // Starts the file in the slot, first finishing the done worker there.
-    // After Cancel the file is reported cancelled and nothing starts. Raises
-    // EThread when no thread can be had; the slot is then empty.
+    // After Cancel the file is reported cancelled and nothing starts; a file
+    // whose PNG an earlier file of the batch writes fails without starting,
+    // naming that file. Raises EThread when no thread can be had; the slot is
+    // then empty.
     void Start(std::size_t slot, TConversionFile file);
     // Waits for the slot's worker to end, reports its outcome and empties the
     // slot; nothing for an empty slot.
@@ -108,10 +111,16 @@ private:
     const int compressThreads_;
     IConversionEvents& events_;
     std::atomic<bool> cancel_{false};
+    // Each PNG of the batch, as written, with the source it is made from.
+    std::map<std::string, std::string> destinations_;
     std::mutex doneMutex_;
     std::condition_variable doneSignal_;
     // Last, so that the workers have ended before what they use goes.
     std::vector<Slot> slots_;
 };
+
+namespace msg {
+inline constexpr std::string_view DestinationTaken = "変換先 %s は %s の変換で使われています";
+}  // namespace msg
 
 }  // namespace kelvo

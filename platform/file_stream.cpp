@@ -37,14 +37,16 @@ int LockKind(unsigned mode) {
 
 TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path) {
     const bool create = mode == fmCreate;
-    fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+    // Non-blocking, so that a named pipe without a writer cannot hold the open;
+    // only regular files are streamed (a folder, pipe, device or socket is not).
+    fd_ = ::open(path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666);
     const int lock = fd_ >= 0 ? LockKind(mode) : 0;
     struct stat st {};
-    // A folder opens for reading here, but it is no file to stream.
-    const bool folder = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool regular = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
     // Truncate only once the lock is held, so a file in use is never emptied.
-    const bool ok = fd_ >= 0 && !folder && (lock == 0 || ::flock(fd_, lock | LOCK_NB) == 0) &&
-                    (!create || ::ftruncate(fd_, 0) == 0);
+    const bool ok = regular && (lock == 0 || ::flock(fd_, lock | LOCK_NB) == 0) &&
+                    (!create || ::ftruncate(fd_, 0) == 0) &&
+                    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) == 0;
     if (!ok) {
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "core/batch_driver.h"
 #include "tests/core/scripted_host.h"
 #include "tests/support/bmp_files.h"
@@ -113,6 +115,44 @@ TEST_F(ConversionPool, EventsNameEachFileAndItsOutcome) {
     EXPECT_EQ(events.lines[4], "started #2 c.bmp");
     EXPECT_EQ(events.lines[5], "converted #2 c.bmp");
     for (int percent : events.percents) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
+}
+
+// a.bmp and a.BMP make one a.png: the first converts, the second fails naming
+// it. A pipe named like a bitmap fails at once instead of waiting for a writer.
+TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
+    test::WriteBmpFile(dir_.File("a.bmp"), test::MakeTestPicture(8, 8, 1, false), false);
+    test::WriteBmpFile(dir_.File("a.BMP"), test::MakeTestPicture(8, 8, 2, false), false);
+    Bitmap("b.bmp", 8, 8);
+    ASSERT_EQ(::mkfifo(dir_.File("pipe.bmp").c_str(), 0600), 0);
+    const std::string png = dir_.File("a.png");
+    EventLog events;
+    TConversionPool::TSettings settings;
+    settings.Slots = 2;
+    settings.Files = 5;
+    TConversionPool pool(settings, events);
+    RunAll(pool, {{0, dir_.File("a.bmp"), png},
+                  {1, dir_.File("a.BMP"), png},
+                  {2, dir_.File("pipe.bmp"), dir_.File("pipe.png")},
+                  {3, dir_.File("./a.bmp"), (dir_.Path() / "." / "a.png").string()},
+                  {4, dir_.File("b.bmp"), dir_.File("b.png")}});
+
+    const auto has = [&](const std::string& line) {
+        return std::find(events.lines.begin(), events.lines.end(), line) != events.lines.end();
+    };
+    EXPECT_TRUE(has("converted #0 a.bmp"));
+    EXPECT_TRUE(has("failed 変換先 " + png + " は " + dir_.File("a.bmp") +
+                    " の変換で使われています #1 a.BMP"));
+    EXPECT_TRUE(has("failed ファイル " + dir_.File("pipe.bmp") + " は開けません #2 pipe.bmp"));
+    EXPECT_TRUE(has("failed 変換先 " + (dir_.Path() / "." / "a.png").string() + " は " +
+                    dir_.File("a.bmp") + " の変換で使われています #3 a.bmp"));
+    EXPECT_TRUE(has("converted #4 b.bmp"));
+    EXPECT_EQ(events.lines.size(), 10u);
+    // The PNG is the first bitmap's.
+    const test::RgbaImage decoded = test::DecodePngFile(png);
+    const test::TestPicture first = test::MakeTestPicture(8, 8, 1, false);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(decoded.Pixel(x, y)[0], first.At(x, y).r);
+    }
 }
 
 TEST_F(ConversionPool, CancelStopsTheFileBeingWrittenAndStartsNoOther) {

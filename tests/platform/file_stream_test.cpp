@@ -5,6 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/exceptions.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
@@ -43,6 +49,47 @@ TEST(FileStream, OpenAndCreateFailuresNameThePath) {
     std::filesystem::create_directory(folder);
     EXPECT_THROW_MSG_EQ(TFileStream(folder, fmOpenRead | fmShareDenyWrite), EFOpenError,
                         "ファイル " + folder + " は開けません");
+}
+
+// Opening runs in a child with an alarm, so an open that blocks fails the test
+// instead of hanging it; the child's status says whether the open was refused
+// with the path's message.
+bool RefusedWithoutBlocking(const std::string& path, unsigned mode) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(5);
+        const bool create = mode == fmCreate;
+        try {
+            TFileStream stream(path, mode);
+        } catch (const EStreamError& e) {
+            const std::string expected =
+                "ファイル " + path + (create ? " を作成できません" : " は開けません");
+            ::_exit(e.Message() == expected ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Only regular files are streamed: a pipe with no writer, a device or a socket
+// fails at once, whether read or created over.
+TEST(FileStream, WhatIsNoRegularFileIsRefusedAtOnce) {
+    test::TempDir dir;
+    const std::string pipe = dir.File("x.bmp");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string socketPath = dir.File("s.bmp");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const std::string& path : {pipe, socketPath, std::string("/dev/null")}) {
+        EXPECT_TRUE(RefusedWithoutBlocking(path, fmOpenRead | fmShareDenyWrite)) << path;
+        EXPECT_TRUE(RefusedWithoutBlocking(path, fmCreate)) << path;
+    }
+    ::close(sock);
 }
 
 TEST(FileStream, WritingIsDeniedWhileReadersDenyIt) {
