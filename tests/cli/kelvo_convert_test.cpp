@@ -297,8 +297,10 @@ TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
                   failed(4, dir.File("folder"), "ファイル " + dir.File("folder") + " は開けません"),
                   failed(5, dir.File("missing.bmp"),
                          "ファイル " + dir.File("missing.bmp") + " は開けません"),
+                  // "folder" already makes folder.png.
                   failed(6, dir.File("folder.bmp"),
-                         "ファイル " + dir.File("folder.bmp") + " は開けません"),
+                         "変換先 " + dir.File("folder.png") + " は " + dir.File("folder") +
+                             " の変換で使われています"),
               }));
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 8u) << run.out;
