@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <utility>
 
+#include "app/batch_status_area.h"
 #include "core/batch_driver.h"
 #include "app/file_drop.h"
 #include "app/font_setup.h"
@@ -41,6 +44,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         QStringLiteral("bmpファイルをドロップすると、同一ディレクトリにpngファイルを書き出します。"
                        "上書き確認はしません"));
     setCentralWidget(Memo1);
+    BatchStatus = new TBatchStatusArea(this);
+    setStatusBar(BatchStatus);
 
     FileDrop1 = new TFileDrop(this);
     FileDrop1->OnDropFiles = [this](int X, int Y, const std::vector<std::string>& fnames) {
@@ -50,7 +55,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
     MainMenu1 = menuBar();
     N2e1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+    Open1 = N2e1->addAction(QStringLiteral("開く(&O)..."));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
+    N2e1->addSeparator();
     Exit1 = N2e1->addAction(QStringLiteral("終了(&Q)"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     ool1 = MainMenu1->addMenu(QStringLiteral("ツール(&T)"));
     O1 = ool1->addAction(QStringLiteral("オプション(&O)..."));
@@ -67,6 +77,8 @@ void TForm1::InitializeFromSettings(const std::string& executablePath) {
 }
 
 void TForm1::FileDrop1DropFiles(int /*X*/, int /*Y*/, const std::vector<std::string>& fnames) {
+    // A window that is finishing takes no new work.
+    if (finishing_) return;
     try {
         RunBatch(*this, OptionsSnapshot(*Form2), fnames);
     } catch (const std::exception& e) {
@@ -103,13 +115,40 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    event->accept();
-    // A batch running under this close keeps going; the loop ends after it.
-    QCoreApplication::exit(0);
+    // A running batch is finished in sight, stoppable, before the program ends.
+    if (BatchStatus->Running()) {
+        event->ignore();
+    } else {
+        event->accept();
+    }
+    EndWhenIdle();
 }
 
 void TForm1::Exit1Click() {
-    QCoreApplication::exit(0);
+    EndWhenIdle();
+}
+
+void TForm1::EndWhenIdle() {
+    if (!BatchStatus->Running()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    finishing_ = true;
+    setWindowTitle(QStringLiteral("Kelvo - 変換の終了を待っています"));
+    FileDrop1->SetEnabled(false);
+    Open1->setEnabled(false);
+}
+
+void TForm1::Open1Click() {
+    QFileDialog dialog(this, QStringLiteral("開く"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    // The file system tells letter case apart; bitmaps are named in any case.
+    dialog.setNameFilter(QStringLiteral("ビットマップ (*.[bB][mM][pP])"));
+    if (dialog.exec() != QDialog::Accepted) return;
+    std::vector<std::string> fnames;
+    for (const QString& name : dialog.selectedFiles())
+        fnames.push_back(QFile::encodeName(name).toStdString());
+    FileDrop1DropFiles(0, 0, fnames);
 }
 
 void TForm1::O1Click() {
@@ -153,6 +192,23 @@ void TForm1::EndBusyCursor() {
 
 void TForm1::ProcessPendingEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TForm1::BeginBatchStatus() {
+    BatchStatus->BeginBatch();
+}
+
+void TForm1::ShowBatchProgress(const TBatchProgress& progress) {
+    BatchStatus->Show(progress);
+}
+
+void TForm1::EndBatchStatus() {
+    BatchStatus->EndBatch();
+    if (finishing_ && !BatchStatus->Running()) QCoreApplication::exit(0);
+}
+
+bool TForm1::StopRequested() const {
+    return BatchStatus->StopRequested();
 }
 
 std::string TForm1::DecimalSeparator() const {

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 
 namespace kelvo {
 
+class TBatchStatusArea;
 class TFileDrop;
 class TForm2;
 
@@ -32,7 +33,9 @@ public:
     QMenu* ool1;
     QAction* O1;
     QMenu* N2e1;
+    QAction* Open1;
     QAction* Exit1;
+    TBatchStatusArea* BatchStatus;
 
     // The options dialog, created hidden beside this window.
     TForm2* Form2 = nullptr;
@@ -49,7 +52,12 @@ public:
     // Saves the placement; false (the window stays) when that fails.
     bool FormCloseQuery();
     // Ends the program without the close query, so the placement is not saved.
+    // During a batch the window stays, finishing, and the program ends with it.
     void Exit1Click();
+    // Bitmaps chosen in a file dialog go the way of a drop.
+    void Open1Click();
+    // True from a close or quit during a batch until the program ends.
+    bool Finishing() const { return finishing_; }
     void O1Click();
 
     void LoadOptions();
@@ -63,13 +71,21 @@ public:
     void EndBusyCursor() override;
     void ProcessPendingEvents() override;
     std::string DecimalSeparator() const override;
+    void BeginBatchStatus() override;
+    void ShowBatchProgress(const TBatchProgress& progress) override;
+    void EndBatchStatus() override;
+    bool StopRequested() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Ends the program now, or once the running batch has ended.
+    void EndWhenIdle();
+
     std::vector<std::string> filesWhenShown_;
+    bool finishing_ = false;
 };
 
 }  // namespace kelvo

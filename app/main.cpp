@@ -3,16 +3,18 @@
 #include <QApplication>
 #include <QFile>
 
-#include "core/command_line_files.h"
+#include "app/desktop_identity.h"
 #include "app/form1.h"
 #include "app/form2.h"
 #include "app/japanese_ui.h"
+#include "core/command_line_files.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The window's close ends the loop itself, after its close query.
     QApplication::setQuitOnLastWindowClosed(false);
     kelvo::InstallJapaneseUi(application);
+    kelvo::InstallDesktopIdentity(application);
 
     kelvo::TForm1 form1;
     kelvo::TForm2 form2(&form1);

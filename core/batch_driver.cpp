@@ -23,30 +23,65 @@ private:
     IBatchHost& host_;
 };
 
+class BatchStatus {
+public:
+    explicit BatchStatus(IBatchHost& host) : host_(host) { host_.BeginBatchStatus(); }
+    ~BatchStatus() { host_.EndBatchStatus(); }
+    BatchStatus(const BatchStatus&) = delete;
+    BatchStatus& operator=(const BatchStatus&) = delete;
+
+private:
+    IBatchHost& host_;
+};
+
 class Batch final : public IConversionEvents {
 public:
     Batch(IBatchHost& host, const TConvertOptions& options, std::vector<std::string> files,
           std::size_t workerCount)
-        : host_(host), files_(std::move(files)), pool_(PoolSettings(options, workerCount), *this) {}
+        : host_(host),
+          files_(std::move(files)),
+          percents_(files_.size(), 0),
+          pool_(PoolSettings(options, workerCount), *this) {}
 
     void Run() {
         const double start = Now();
         BusyCursor cursor(host_);
+        BatchStatus status(host_);
+        ShowProgress();
         for (std::size_t j = 0; j < files_.size(); ++j) Dispatch(j);
-        for (std::size_t s = 0; s < pool_.SlotCount(); ++s) pool_.Finish(s);
+        // The last workers are waited for as a free slot is: the window keeps answering.
+        for (std::size_t s = 0; s < pool_.SlotCount(); ++s) {
+            while (pool_.Running(s)) Wait();
+            pool_.Finish(s);
+        }
         const double end = Now();
         host_.AppendLog(
             FormatText(msg::ConversionFinished,
                        {FormatSeconds((end - start) * SecsPerDay, host_.DecimalSeparator())}));
+        host_.AppendLog(BatchSummaryLine(converted_, failed_, cancelled_));
     }
 
     void FileStarted(const TConversionFile& file) override {
         host_.AppendLog(FormatText(msg::ConversionStart,
                                    {std::to_string(file.Index + 1), Count(), file.Source, file.Dest}));
     }
+    void FileProgress(const TConversionFile& file, int percent) override {
+        percents_[file.Index] = percent;
+        ShowProgress();
+    }
+    void FileConverted(const TConversionFile& file) override {
+        ++converted_;
+        Finished(file);
+    }
     void FileFailed(const TConversionFile& file, const std::string& reason) override {
+        ++failed_;
         host_.AppendLog(FormatText(msg::ConversionFailed,
                                    {std::to_string(file.Index + 1), Count(), file.Source, reason}));
+        Finished(file);
+    }
+    void FileCancelled(const TConversionFile& file) override {
+        ++cancelled_;
+        Finished(file);
     }
 
 private:
@@ -59,22 +94,46 @@ private:
         return settings;
     }
 
-    // An empty slot first, else one whose worker is done; while every worker
-    // is busy the window keeps answering.
+    // An empty slot first, else one whose worker is done.
     void Dispatch(std::size_t j) {
         for (;;) {
             if (const auto slot = pool_.FreeSlot()) {
                 return pool_.Start(*slot, {j, files_[j], ChangeFileExt(files_[j], ".png")});
             }
-            pool_.WaitForDone(PollInterval);
-            host_.ProcessPendingEvents();
+            Wait();
         }
+    }
+
+    // Until a worker is done, at most the polling interval; then the window's
+    // pending events, the stop button among them, and the progress.
+    void Wait() {
+        pool_.WaitForDone(PollInterval);
+        host_.ProcessPendingEvents();
+        if (host_.StopRequested() && !pool_.Cancelled()) pool_.Cancel();
+        pool_.ReportProgress();
+    }
+
+    void Finished(const TConversionFile& file) {
+        percents_[file.Index] = 100;
+        ShowProgress();
+    }
+
+    void ShowProgress() {
+        long long sum = 0;
+        for (const int percent : percents_) sum += percent;
+        const std::size_t total = files_.size();
+        host_.ShowBatchProgress({converted_ + failed_, total, failed_,
+                                 total == 0 ? 0 : static_cast<int>(sum * 10 / static_cast<long long>(total))});
     }
 
     std::string Count() const { return std::to_string(files_.size()); }
 
     IBatchHost& host_;
     const std::vector<std::string> files_;
+    std::vector<int> percents_;
+    std::size_t converted_ = 0;
+    std::size_t failed_ = 0;
+    std::size_t cancelled_ = 0;
     TConversionPool pool_;
 };
 

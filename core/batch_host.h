@@ -1,11 +1,23 @@
 // What a conversion batch needs of the window it runs in: the log, the user's
-// answers, the busy cursor and the processing of pending window events. The
-// window implements it; tests script it.
+// answers, the busy cursor, the processing of pending window events, and the
+// status area with its progress and its stop button. The window implements it;
+// tests script it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kelvo {
+
+// Where a batch stands: files finished (converted or failed) of all, how many
+// failed, and the whole batch in thousandths, moving within each file.
+struct TBatchProgress {
+    std::size_t Done = 0;
+    std::size_t Total = 0;
+    std::size_t Failed = 0;
+    int Permille = 0;
+    friend bool operator==(const TBatchProgress&, const TBatchProgress&) = default;
+};
 
 class IBatchHost {
 public:
@@ -22,6 +34,14 @@ public:
     virtual void ProcessPendingEvents() = 0;
     // The system's decimal separator for numbers in the log.
     virtual std::string DecimalSeparator() const = 0;
+
+    // The status area, shown while a batch runs; batches nest as the cursor
+    // does, and the innermost one shows its progress.
+    virtual void BeginBatchStatus() {}
+    virtual void ShowBatchProgress(const TBatchProgress&) {}
+    virtual void EndBatchStatus() {}
+    // True once the user has asked the running batches to stop.
+    virtual bool StopRequested() const { return false; }
 };
 
 }  // namespace kelvo

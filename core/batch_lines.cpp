@@ -2,7 +2,18 @@
 
 #include <cmath>
 
+#include "platform/exceptions.h"
+
 namespace kelvo {
+
+std::string BatchSummaryLine(std::size_t converted, std::size_t failed, std::size_t notConverted) {
+    std::string line =
+        FormatText(msg::BatchSummary, {std::to_string(converted), std::to_string(failed)});
+    if (notConverted > 0) {
+        line += FormatText(msg::NotConvertedCount, {std::to_string(notConverted)});
+    }
+    return line;
+}
 
 std::string FormatSeconds(double seconds, std::string_view decimalSeparator) {
     const long long hundredths = std::llround(seconds * 100.0);

@@ -130,6 +130,11 @@ bool TConversionPool::Busy() const {
                        [](const Slot& slot) { return slot.worker != nullptr; });
 }
 
+bool TConversionPool::Running(std::size_t s) const {
+    const Slot& slot = slots_.at(s);
+    return slot.worker && !slot.worker->Terminated();
+}
+
 bool TConversionPool::AnyDone() const {
     return std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
         return slot.worker && slot.worker->Terminated();

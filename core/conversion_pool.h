@@ -91,6 +91,8 @@ public:
     // Returns once a busy worker is done, or after `timeout`.
     void WaitForDone(std::chrono::milliseconds timeout);
     bool Busy() const;
+    // True while the slot's worker has not yet set its done flag.
+    bool Running(std::size_t slot) const;
 
     // No file starts after this; running conversions stop at their next row,
     // their temporary files removed and old PNGs untouched.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -75,9 +76,10 @@ TEST_F(BatchDriver, OneBitmapAmongOtherFilesConvertsWithoutAsking) {
     host.separator = ",";
     RunBatch(host, FastOptions(), {Path("notes.txt"), bmp, Path("b.png")});
     EXPECT_TRUE(host.questions.empty());
-    ASSERT_EQ(host.log.size(), 2u);
+    ASSERT_EQ(host.log.size(), 3u);
     EXPECT_EQ(host.log[0], Start(1, 1, bmp, Path("写真 a.png")));
     EXPECT_TRUE(IsClosingLine(host.log[1], ",")) << host.log[1];
+    EXPECT_EQ(host.log[2], "成功 1件、失敗 0件");
     EXPECT_NO_THROW(test::DecodePngFile(Path("写真 a.png")));
     EXPECT_EQ(host.busyBegins, 1);
     EXPECT_EQ(host.busyDepth, 0);
@@ -99,10 +101,11 @@ TEST_F(BatchDriver, TwoBitmapsAskBothQuestions) {
         host.answers = {true, two};
         RunBatch(host, FastOptions(), {Bitmap("a.bmp"), Bitmap("b.BMP")});
         EXPECT_EQ(host.questions, (std::vector<std::string>{kAskCount2, kAskTwo}));
-        ASSERT_EQ(host.log.size(), 3u);
+        ASSERT_EQ(host.log.size(), 4u);
         EXPECT_EQ(host.log[0], Start(1, 2, Path("a.bmp"), Path("a.png")));
         EXPECT_EQ(host.log[1], Start(2, 2, Path("b.BMP"), Path("b.png")));
         EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
+        EXPECT_EQ(host.log[3], "成功 2件、失敗 0件");
         EXPECT_TRUE(fs::exists(Path("a.png")) && fs::exists(Path("b.png")));
     }
 }
@@ -121,7 +124,7 @@ TEST_F(BatchDriver, ThirdFileWaitsForAWorkerToBeDone) {
     TConvertOptions options;  // adaptive filter, best compression: slow
     RunBatch(host, options, files);
     EXPECT_EQ(host.questions[0], "3個のBMPファイルが指定されました、続行しますか？");
-    ASSERT_EQ(host.log.size(), 4u);
+    ASSERT_EQ(host.log.size(), 5u);
     EXPECT_EQ(host.log[0], Start(1, 3, files[0], Path("1.png")));
     EXPECT_EQ(host.log[1], Start(2, 3, files[1], Path("2.png")));
     EXPECT_EQ(host.log[2], Start(3, 3, files[2], Path("3.png")));
@@ -146,9 +149,10 @@ TEST_F(BatchDriver, FailedFilesAreLoggedAndTheBatchStillCloses) {
             " は開けません",
         Start(3, 3, good, Path("good.png")),
     };
-    ASSERT_EQ(host.log.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(host.log.begin(), host.log.end() - 1), expected);
-    EXPECT_TRUE(IsClosingLine(host.log.back(), ".")) << host.log.back();
+    ASSERT_EQ(host.log.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(host.log.begin(), host.log.end() - 2), expected);
+    EXPECT_TRUE(IsClosingLine(host.log[5], ".")) << host.log[5];
+    EXPECT_EQ(host.log[6], "成功 1件、失敗 2件");
     EXPECT_FALSE(fs::exists(Path("bad.png")));
     EXPECT_TRUE(fs::exists(Path("good.png")));
 }
@@ -156,10 +160,11 @@ TEST_F(BatchDriver, FailedFilesAreLoggedAndTheBatchStillCloses) {
 TEST_F(BatchDriver, EverythingFailedStillGivesTheClosingLine) {
     ScriptedHost host;
     RunBatch(host, FastOptions(), {Path("gone.bmp")});
-    ASSERT_EQ(host.log.size(), 3u);
+    ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1], "変換失敗#1/1 : " + Path("gone.bmp") + " : ファイル " +
                                Path("gone.bmp") + " は開けません");
     EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
+    EXPECT_EQ(host.log[3], "成功 0件、失敗 1件");
 }
 
 TEST_F(BatchDriver, DropDuringABatchRunsANestedBatchToItsEnd) {
@@ -177,17 +182,87 @@ TEST_F(BatchDriver, DropDuringABatchRunsANestedBatchToItsEnd) {
     TConvertOptions slow;
     RunBatch(host, slow, outer);
     ASSERT_TRUE(dropped);
-    ASSERT_EQ(host.log.size(), 6u);
+    ASSERT_EQ(host.log.size(), 8u);
     EXPECT_EQ(host.log[0], Start(1, 3, outer[0], Path("o1.png")));
     EXPECT_EQ(host.log[1], Start(1, 1, inner, Path("inner.png")));
     EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
-    EXPECT_EQ(host.log[3], Start(2, 3, outer[1], Path("o2.png")));
-    EXPECT_EQ(host.log[4], Start(3, 3, outer[2], Path("o3.png")));
-    EXPECT_TRUE(IsClosingLine(host.log[5], ".")) << host.log[5];
+    EXPECT_EQ(host.log[3], "成功 1件、失敗 0件");
+    EXPECT_EQ(host.log[4], Start(2, 3, outer[1], Path("o2.png")));
+    EXPECT_EQ(host.log[5], Start(3, 3, outer[2], Path("o3.png")));
+    EXPECT_TRUE(IsClosingLine(host.log[6], ".")) << host.log[6];
+    EXPECT_EQ(host.log[7], "成功 3件、失敗 0件");
     EXPECT_EQ(host.busyBegins, 2);
     EXPECT_EQ(host.busyDepth, 0);
     for (const char* png : {"o1.png", "o2.png", "o3.png", "inner.png"})
         EXPECT_NO_THROW(test::DecodePngFile(Path(png))) << png;
+}
+
+// A single large file: the window keeps answering while its worker runs, with
+// the start line already in the log, and a drop then runs as a nested batch.
+TEST_F(BatchDriver, TheLastWorkerIsWaitedForWithTheWindowAnswering) {
+    const std::string big = Bitmap("big.bmp", 900);
+    const std::string inner = Bitmap("inner.bmp");
+    ScriptedHost host;
+    std::vector<std::size_t> logSizes;
+    host.onEvents = [&] {
+        logSizes.push_back(host.log.size());
+        if (logSizes.size() == 1) RunBatch(host, FastOptions(), {inner});
+    };
+    TConvertOptions slow;
+    RunBatch(host, slow, {big});
+    ASSERT_FALSE(logSizes.empty());
+    EXPECT_GE(logSizes.front(), 1u);
+    ASSERT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log[0], Start(1, 1, big, Path("big.png")));
+    EXPECT_EQ(host.log[1], Start(1, 1, inner, Path("inner.png")));
+    EXPECT_EQ(host.log[5], "成功 1件、失敗 0件");
+    for (const char* png : {"big.png", "inner.png"})
+        EXPECT_NO_THROW(test::DecodePngFile(Path(png))) << png;
+}
+
+// The stop button: the file being written stops, its old PNG stays, no file
+// starts after it, and the log closes with what was not converted.
+TEST_F(BatchDriver, AStopLeavesOldPngsAndCountsWhatWasNotConverted) {
+    const std::vector<std::string> files = {Bitmap("1.bmp", 1500), Bitmap("2.bmp"),
+                                            Bitmap("3.bmp")};
+    test::WriteBytes(Path("1.png"), {'o', 'l', 'd'});
+    ScriptedHost host;
+    host.answers = {true, false};
+    host.onEvents = [&] { host.stop = true; };
+    TConvertOptions slow;
+    RunBatch(host, slow, files);
+    ASSERT_EQ(host.log.size(), 3u);
+    EXPECT_EQ(host.log[0], Start(1, 3, files[0], Path("1.png")));
+    EXPECT_TRUE(IsClosingLine(host.log[1], ".")) << host.log[1];
+    EXPECT_EQ(host.log[2], "成功 0件、失敗 0件、未変換 3件");
+    EXPECT_EQ(test::ReadWholeFile(Path("1.png")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_FALSE(fs::exists(Path("2.png")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("")), {}), 4);  // no temporary file
+    EXPECT_EQ(host.statusDepth, 0);
+}
+
+// The status area follows the batch: files done of all, failures, and a whole
+// that only grows, ending full.
+TEST_F(BatchDriver, TheStatusAreaShowsFilesDoneAndAGrowingWhole) {
+    ScriptedHost host;
+    host.answers = {true, false};
+    int rounds = 0;
+    host.onEvents = [&] { EXPECT_EQ(host.statusDepth, 1); ++rounds; };
+    TConvertOptions slow;
+    RunBatch(host, slow, {Bitmap("a.bmp", 1200), Path("gone.bmp"), Bitmap("c.bmp", 300)});
+    EXPECT_EQ(host.statusDepth, 0);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.front(), (TBatchProgress{0, 3, 0, 0}));
+    EXPECT_EQ(host.progress.back(), (TBatchProgress{3, 3, 1, 1000}));
+    for (std::size_t i = 1; i < host.progress.size(); ++i) {
+        EXPECT_GE(host.progress[i].Permille, host.progress[i - 1].Permille);
+        EXPECT_GE(host.progress[i].Done, host.progress[i - 1].Done);
+    }
+    // Some report fell inside a file, not only at its ends.
+    EXPECT_TRUE(std::any_of(host.progress.begin(), host.progress.end(), [](const TBatchProgress& p) {
+        return p.Done == 0 && p.Permille > 0 && p.Permille < 333;
+    }));
+    EXPECT_GT(rounds, 0);
 }
 
 TEST(FormatSeconds, TwoDecimalsWithTheGivenSeparator) {

@@ -1,5 +1,6 @@
-// A batch host for tests: records what the batch shows, answers its questions
-// from a script, and runs a hook whenever the batch processes pending events.
+// A batch host for tests: records what the batch shows (log, questions, status
+// area), answers its questions from a script, runs a hook whenever the batch
+// processes pending events, and asks for a stop when told to.
 #pragma once
 
 #include <deque>
@@ -22,6 +23,9 @@ public:
     int eventRounds = 0;
     std::string separator = ".";
     std::function<void()> onEvents;
+    int statusDepth = 0;
+    std::vector<TBatchProgress> progress;
+    bool stop = false;
     std::function<void(const std::string&)> onLog;
 
     void AppendLog(const std::string& line) override {
@@ -46,6 +50,10 @@ public:
         if (onEvents) onEvents();
     }
     std::string DecimalSeparator() const override { return separator; }
+    void BeginBatchStatus() override { ++statusDepth; }
+    void ShowBatchProgress(const TBatchProgress& p) override { progress.push_back(p); }
+    void EndBatchStatus() override { --statusDepth; }
+    bool StopRequested() const override { return stop; }
 };
 
 }  // namespace kelvo::test

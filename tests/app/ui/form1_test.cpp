@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QProgressBar>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/batch_status_area.h"
 #include "app/file_drop.h"
 #include "app/form2.h"
 #include "app/message_boxes.h"
@@ -86,6 +89,61 @@ TEST_F(Form1Test, MainWindowAsDesigned) {
     EXPECT_EQ(menus[1]->text(), "ツール(&T)");
     EXPECT_EQ(form1_.Exit1->text(), "終了(&Q)");
     EXPECT_EQ(form1_.O1->text(), "オプション(&O)...");
+    EXPECT_EQ(form1_.Open1->text(), "開く(&O)...");
+    EXPECT_EQ(form1_.Open1->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(form1_.Exit1->shortcut(), QKeySequence("Ctrl+Q"));
+    // The status area shows only while a batch runs.
+    EXPECT_FALSE(form1_.BatchStatus->isVisibleTo(&form1_));
+}
+
+// 中止 during a batch: the file being written stops and keeps its old PNG, no
+// other starts, the log says what was not converted, and the area goes away.
+TEST_F(Form1Test, StopDuringABatchKeepsOldPngsAndSaysWhatWasLeft) {
+    form1_.InitializeFromSettings(exe_);
+    form1_.show();
+    test::WriteBmpFile(dir_.File("big.bmp"), test::MakeTestPicture(1500, 1500, 1, false), false);
+    test::WriteBmpFile(dir_.File("small.bmp"), test::MakeTestPicture(4, 4, 2, false), false);
+    std::ofstream(dir_.File("big.png")) << "old";
+    bool stopShown = false;
+    test::AnswerNextModal([&](QWidget* first) {
+        test::AnswerNextModal([&](QWidget* second) {
+            static_cast<QMessageBox*>(second)->escapeButton()->click();  // one worker
+            QTimer::singleShot(50, [&] {
+                stopShown = form1_.BatchStatus->isVisible() &&
+                            form1_.BatchStatus->StopButton->text() == "中止";
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(form1_.Memo1, &escape);
+                form1_.BatchStatus->StopButton->click();
+            });
+        });
+        static_cast<QMessageBox*>(first)->defaultButton()->click();
+    });
+    form1_.FileDrop1DropFiles(0, 0, {dir_.File("big.bmp"), dir_.File("small.bmp")});
+    EXPECT_TRUE(stopShown);
+    const QStringList lines = form1_.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].startsWith("変換終了しました"));
+    EXPECT_EQ(lines[3], "成功 0件、失敗 0件、未変換 2件");
+    EXPECT_EQ(ReadText(dir_.File("big.png")), "old");
+    EXPECT_FALSE(fs::exists(dir_.File("small.png")));
+    EXPECT_FALSE(form1_.BatchStatus->isVisible());
+    EXPECT_FALSE(form1_.StopRequested());
+}
+
+// ファイル → 開く: the chosen bitmaps go the way of a drop.
+TEST_F(Form1Test, FilesChosenToOpenAreConvertedAsIfDropped) {
+    form1_.InitializeFromSettings(exe_);
+    test::WriteBmpFile(dir_.File("c.BMP"), test::MakeTestPicture(3, 3, 1, false), false);
+    test::AnswerNextModal([&](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        dialog->setDirectory(QString::fromStdString(dir_.Path().string()));
+        dialog->selectFile(QStringLiteral("c.BMP"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    form1_.Open1->trigger();
+    EXPECT_TRUE(form1_.Memo1->toPlainText().contains(
+        QString::fromStdString("変換開始#1/1 : " + dir_.File("c.BMP"))));
+    EXPECT_NO_THROW(test::DecodePngFile(dir_.File("c.png")));
 }
 
 TEST_F(Form1Test, SettingsFileIsBesideTheExecutable) {
@@ -272,14 +330,16 @@ TEST_F(Form1Test, DropRunsABatchThroughTheMessageBoxes) {
               (QStringList{"確認:2個のBMPファイルが指定されました、続行しますか？",
                            "確認:同時に2枚ずつ画像を変換しますか？(マルチプロセッサ環境で推奨)"}));
     const QStringList lines = form1_.Memo1->toPlainText().split('\n');
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], kFirstLine);
     EXPECT_EQ(lines[1].toStdString(),
               "変換開始#1/2 : " + dir_.File("1.bmp") + " -> " + dir_.File("1.png"));
     EXPECT_EQ(lines[2].toStdString(),
               "変換開始#2/2 : " + dir_.File("2.BMP") + " -> " + dir_.File("2.png"));
     EXPECT_TRUE(lines[3].startsWith("変換終了しました 所要時間:")) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], "成功 2件、失敗 0件");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(form1_.BatchStatus->isVisibleTo(&form1_));
 }
 
 TEST_F(Form1Test, FilesFromTheCommandLineRunOneBatchOnceTheWindowShows) {
@@ -308,7 +368,7 @@ TEST_F(Form1Test, FilesFromTheCommandLineRunOneBatchOnceTheWindowShows) {
               (QStringList{"2個のBMPファイルが指定されました、続行しますか？",
                            "同時に2枚ずつ画像を変換しますか？(マルチプロセッサ環境で推奨)"}));
     const QStringList lines = form1_.Memo1->toPlainText().split('\n');
-    ASSERT_EQ(lines.size(), 4);
+    ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[1].toStdString(),
               "変換開始#1/2 : " + dir_.File("a.bmp") + " -> " + dir_.File("a.png"));
     EXPECT_EQ(lines[2].toStdString(),
@@ -320,7 +380,7 @@ TEST_F(Form1Test, FilesFromTheCommandLineRunOneBatchOnceTheWindowShows) {
     form1_.hide();
     form1_.show();
     QApplication::processEvents();
-    EXPECT_EQ(form1_.Memo1->toPlainText().split('\n').size(), 4);
+    EXPECT_EQ(form1_.Memo1->toPlainText().split('\n').size(), 5);
 }
 
 TEST_F(Form1Test, DroppedFileWithAShiftJisNameConverts) {
@@ -347,6 +407,8 @@ TEST_F(Form1Test, DroppedFileWithAShiftJisNameConverts) {
     EXPECT_EQ(chunks.front().type, "IHDR");
 }
 
+// A close during a batch saves the placement then; the window stays in sight,
+// finishing, and the program ends once the batch has.
 TEST_F(Form1Test, CloseDuringABatchSavesThenAndTheLoopEndsAfterTheBatch) {
     form1_.InitializeFromSettings(exe_);
     form1_.show();
@@ -361,16 +423,19 @@ TEST_F(Form1Test, CloseDuringABatchSavesThenAndTheLoopEndsAfterTheBatch) {
         });
         static_cast<QMessageBox*>(first)->defaultButton()->click();
     });
-    bool closedDuringBatch = false;
+    bool savedAndFinishing = false;
     bool batchEnded = false;
     QTimer::singleShot(0, [&] {
         form1_.FileDrop1DropFiles(0, 0, {dir_.File("big.bmp"), dir_.File("small.bmp")});
-        closedDuringBatch = fs::exists(ini_) && !form1_.isVisible();
+        // The window stayed, said it was finishing and took no more drops.
+        savedAndFinishing = fs::exists(ini_) && form1_.isVisible() && form1_.Finishing() &&
+                            form1_.windowTitle().contains("終了") &&
+                            !form1_.FileDrop1->Enabled();
         batchEnded = true;
     });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(batchEnded);
-    EXPECT_TRUE(closedDuringBatch);
+    EXPECT_TRUE(savedAndFinishing);
     EXPECT_TRUE(fs::exists(dir_.File("big.png")) && fs::exists(dir_.File("small.png")));
     EXPECT_TRUE(form1_.Memo1->toPlainText().contains("変換終了しました"));
     EXPECT_EQ(ReadText(ini_), "[desktop]\nMaximized=0\nTop=114\nLeft=202\nWidth=561\nHeight=363\n");
