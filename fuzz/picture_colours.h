@@ -1,6 +1,7 @@
-// The colours a decoder must show for a picture the PNG writer encodes,
-// worked out from the bitmap the plain way, and the colours of a decoded
-// bitmap, for the round-trip fuzz targets.
+// The colours a decoder must show for a picture the PNG writer encodes, and
+// the colours of a decoded bitmap, for the round-trip fuzz targets. Colours
+// come from the bitmap's own colour reading (the writer converts rows with
+// code of its own); grey output is worked out here, apart from the writer.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,10 @@ struct Rgba {
     friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-// Row y of `picture` as the writer encodes it: palette pictures look their
-// index up (black past the colour table), grey output is the grey level at
-// the PNG's depth widened to 8 bits, and alpha is 255 minus the mask byte
-// when the PNG carries an alpha channel (`mask` is then the mask).
+// Row y of `picture` as the writer encodes it: the bitmap's colours, or for
+// grey output the grey level at the PNG's depth widened to 8 bits; alpha is
+// 255 minus the mask byte when the PNG carries an alpha channel (`mask` is
+// then the mask).
 std::vector<Rgba> WrittenRow(const TBitmap& picture, bool grey, const TBitmap* mask, int y);
 
 // Row y of a decoded bitmap of any stored format, with 255 minus the mask

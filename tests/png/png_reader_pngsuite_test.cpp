@@ -133,14 +133,13 @@ void ExpectPixels(TRODOVO& image, const test::RgbaImage& want) {
                              (image.TransparentColor & 0x01000000) != 0;
     int mismatches = 0;
     for (int y = 0; y < want.height; ++y) {
+        const std::vector<test::Rgba> haves =
+            test::RowColours(picture, y, image.HasAlpha ? &image.AlphaBitmap() : nullptr);
         for (int x = 0; x < want.width; ++x) {
             const std::uint8_t* w = want.Pixel(x, y);
-            test::Rgba have = test::ColourAt(picture, x, y);
-            if (image.HasAlpha) {
-                have.a = static_cast<std::uint8_t>(255 - image.AlphaBitmap().ScanLine(y)[x]);
-            } else if (singleIndex) {
+            test::Rgba have = haves[static_cast<std::size_t>(x)];
+            if (singleIndex)
                 have.a = PaletteIndexAt(picture, x, y) == (image.TransparentColor & 0xFF) ? 0 : 255;
-            }
             const test::Rgba expected{w[0], w[1], w[2], w[3]};
             if (have != expected && ++mismatches <= 3)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(have.r) << ","

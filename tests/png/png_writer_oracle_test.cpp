@@ -48,14 +48,12 @@ void ExpectSamePixels(const TBitmap& picture, const TBitmap* mask, const Case& c
     ASSERT_EQ(decoded.width, picture.Width());
     ASSERT_EQ(decoded.height, picture.Height());
     int mismatches = 0;
+    const TBitmap* alpha = CarriesAlpha(c) ? mask : nullptr;
     for (int y = 0; y < picture.Height(); ++y) {
+        const std::vector<test::Rgba> wants =
+            c.grey ? test::RowGreys(picture, y, alpha) : test::RowColours(picture, y, alpha);
         for (int x = 0; x < picture.Width(); ++x) {
-            test::Rgba want = test::ColourAt(picture, x, y);
-            if (c.grey) {
-                const std::uint8_t g = test::GreyAt(picture, x, y);
-                want = {g, g, g, 255};
-            }
-            if (CarriesAlpha(c)) want.a = static_cast<std::uint8_t>(255 - mask->ScanLine(y)[x]);
+            const test::Rgba want = wants[static_cast<std::size_t>(x)];
             const std::uint8_t* got = decoded.Pixel(x, y);
             const test::Rgba have{got[0], got[1], got[2], got[3]};
             if (have != want && ++mismatches <= 3) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bitmap/bitmap.h"
 
@@ -24,10 +25,12 @@ std::unique_ptr<TBitmap> MakePicture(int bits, int width, int height, std::uint3
 // An 8-bit alpha mask (255 minus alpha, grey palette) with varied values.
 std::unique_ptr<TBitmap> MakeMask(int width, int height, std::uint32_t seed);
 
-// The colour of pixel (x, y) as RGB with 8-bit channels.
-Rgba ColourAt(const TBitmap& picture, int x, int y);
+// Row y as the bitmap's colours with 8-bit channels; alpha is 255 minus the
+// byte of `mask`, or 255 without one.
+std::vector<Rgba> RowColours(const TBitmap& picture, int y, const TBitmap* mask = nullptr);
 
-// The grey a PNG decoder shows, widened to 8 bits, for pixel (x, y) written as grey.
-std::uint8_t GreyAt(const TBitmap& picture, int x, int y);
+// Row y as the grey a PNG decoder shows, widened to 8 bits, for the picture
+// written as grey; alpha as in RowColours.
+std::vector<Rgba> RowGreys(const TBitmap& picture, int y, const TBitmap* mask = nullptr);
 
 }  // namespace kelvo::test
