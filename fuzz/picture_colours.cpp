@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "bitmap/bitmap_colours.h"
-#include "png/png_types.h"
+#include "bitmap/pixel_format.h"
 
 namespace kelvo::fuzz {
 
@@ -76,7 +76,7 @@ std::uint8_t WrittenGrey(const std::vector<TPaletteEntry>& entries, int bits,
 std::vector<Rgba> WrittenRow(const TBitmap& picture, bool grey, const TBitmap* mask, int y) {
     std::vector<Rgba> out = Colours(picture, mask, y);
     if (!grey) return out;
-    const int bits = PixelFormatToBits(picture.PixelFormat());
+    const int bits = CodecBitsPerPixel(picture.PixelFormat());
     const std::uint8_t* row = picture.ScanLine(y);
     const auto& entries = Entries(picture);
     for (std::size_t x = 0; x < out.size(); ++x) {
@@ -87,7 +87,7 @@ std::vector<Rgba> WrittenRow(const TBitmap& picture, bool grey, const TBitmap* m
 }
 
 std::vector<Rgba> DecodedRow(const TBitmap& picture, const TBitmap* mask, int y) {
-    const int bits = PixelFormatToBits(picture.PixelFormat());
+    const int bits = CodecBitsPerPixel(picture.PixelFormat());
     if (bits <= 8) {
         const std::uint8_t* row = picture.ScanLine(y);
         const std::size_t entries = Entries(picture).size();

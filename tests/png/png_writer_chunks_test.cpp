@@ -232,7 +232,7 @@ TEST(WriterChunks, APaletteWithoutEntriesGetsNoBackgroundOrTransparency) {
         for (TColor colour : {0x00000000, 0x00FF8000, 0x01000000, 0x01000003}) {
             SCOPED_TRACE(testing::Message() << bits << " bits, colour " << std::hex << colour);
             TBitmap picture;
-            picture.NewImage(4, 2, BitsToPixelFormat(bits), false);
+            picture.NewImage(4, 2, FormatForCodecBits(bits), false);
             ASSERT_EQ(picture.Palette(), nullptr);
             TRODOVOWriteStream writer;
             writer.BackgroundColor = colour;

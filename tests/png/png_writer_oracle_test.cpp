@@ -146,7 +146,7 @@ TEST(WriterOracle, PaletteCoversEveryIndexThePixelsUse) {
             SCOPED_TRACE(testing::Message() << row.name << ", interlace " << interlace);
             const int width = static_cast<int>(row.indexes.size());
             TBitmap picture;
-            picture.NewImage(width, 3, BitsToPixelFormat(row.bits), false);
+            picture.NewImage(width, 3, FormatForCodecBits(row.bits), false);
             if (row.entries > 0) {
                 TLogPalette palette;
                 for (int i = 0; i < row.entries; ++i) {
@@ -230,7 +230,7 @@ TEST(WriterOracle, RealPicturesFromTheBmpSuite) {
         SCOPED_TRACE(file);
         TBitmap picture;
         picture.LoadFromFile((test::CorporaDir() / "bmpsuite" / file).string());
-        const int bits = PixelFormatToBits(picture.PixelFormat());
+        const int bits = CodecBitsPerPixel(picture.PixelFormat());
         for (int filter : {0, 4}) {
             for (int interlace : {0, 1}) {
                 const Case c{bits, false, false, interlace};

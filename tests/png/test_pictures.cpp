@@ -1,7 +1,7 @@
 #include "tests/png/test_pictures.h"
 
 #include "bitmap/bitmap_colours.h"
-#include "png/png_types.h"
+#include "bitmap/pixel_format.h"
 
 namespace kelvo::test {
 
@@ -21,7 +21,7 @@ std::uint32_t Weighted(const TPaletteEntry& e) {
 std::unique_ptr<TBitmap> MakePicture(int bits, int width, int height, std::uint32_t seed,
                                      bool brightFirst) {
     auto picture = std::make_unique<TBitmap>();
-    picture->NewImage(width, height, BitsToPixelFormat(bits), seed % 2 == 0);
+    picture->NewImage(width, height, FormatForCodecBits(bits), seed % 2 == 0);
     std::uint32_t state = seed * 2654435761u + 1;
     if (bits <= 8) {
         TLogPalette palette;
