@@ -10,8 +10,9 @@
 #include "png/png_colors.h"
 #include "png/png_read_stream.h"
 #include "png/png_write_stream.h"
-#include "tests/png/test_pictures.h"
 #include "tests/png/writer_cases.h"
+#include "tests/support/bitmap_pictures.h"
+#include "tests/support/bitmap_rows.h"
 
 namespace kelvo {
 namespace {

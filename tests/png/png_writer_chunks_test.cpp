@@ -13,7 +13,7 @@
 #include "png/png_write_stream.h"
 #include "png/rodovo.h"
 #include "png/rodovo_error.h"
-#include "tests/png/test_pictures.h"
+#include "tests/support/bitmap_pictures.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/failing_stream.h"
 #include "tests/support/png_oracle.h"

@@ -12,7 +12,7 @@
 #include "png/rodovo_error.h"
 #include "png/row_deflater.h"
 #include "tests/png/deflate_choices.h"
-#include "tests/png/test_pictures.h"
+#include "tests/support/bitmap_pictures.h"
 #include "tests/support/expect_message.h"
 
 namespace {
