@@ -1,4 +1,4 @@
-#include "bench/peer_rows.h"
+#include "bench/compare/peer_rows.h"
 
 #include <cstdio>
 #include <cstdlib>
