@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "platform/exceptions.h"
 
@@ -18,7 +17,7 @@ constexpr std::uint8_t Widen(unsigned value, int bits) {
 // The loops below are instantiated per format and step (3 or 4 bytes a
 // pixel), so that a row costs one switch and no call per pixel.
 template <int Step, int Bits>
-void IndexedColours(const std::vector<TPaletteEntry>& entries, const std::uint8_t* row, int width,
+void IndexedColours(std::span<const TPaletteEntry> entries, const std::uint8_t* row, int width,
                     std::uint8_t* out) {
     const std::size_t count = entries.size();
     for (int x = 0; x < width; ++x, out += Step) {
@@ -72,9 +71,9 @@ void ReadRow(const TBitmap& picture, int y, std::span<std::uint8_t> out) {
     if (out.size() < static_cast<std::size_t>(width) * Step)
         throw std::length_error("row colours: buffer of " + std::to_string(out.size()) +
                                 " bytes for " + std::to_string(width) + " pixels");
-    static const std::vector<TPaletteEntry> noEntries;
     const HPALETTE palette = picture.Palette();
-    const auto& entries = palette ? palette->palPalEntry : noEntries;
+    std::span<const TPaletteEntry> entries;
+    if (palette) entries = palette->palPalEntry;
     switch (picture.PixelFormat()) {
         case pf1bit:
             return IndexedColours<Step, 1>(entries, row, width, out.data());
@@ -104,15 +103,15 @@ void ReadRowRgb(const TBitmap& picture, int y, std::span<std::uint8_t> rgb) {
 }
 
 void ReadRowRgba(const TBitmap& picture, const TBitmap& mask, int y, std::span<std::uint8_t> rgba) {
+    if (!mask.Empty() && (mask.Width() != picture.Width() || mask.Height() != picture.Height() ||
+                          mask.PixelFormat() != pf8bit))
+        throw std::invalid_argument("row colours: the alpha mask does not fit the picture");
     ReadRow<4>(picture, y, rgba);
     const auto width = static_cast<std::size_t>(picture.Width());
     if (mask.Empty()) {
         for (std::size_t x = 0; x < width; ++x) rgba[4 * x + 3] = 255;
         return;
     }
-    if (mask.Width() != picture.Width() || mask.Height() != picture.Height() ||
-        mask.PixelFormat() != pf8bit)
-        throw std::invalid_argument("row colours: the alpha mask does not fit the picture");
     const std::uint8_t* alpha = mask.ScanLine(y);
     for (std::size_t x = 0; x < width; ++x)
         rgba[4 * x + 3] = static_cast<std::uint8_t>(255 - alpha[x]);
