@@ -47,16 +47,17 @@ fuzz: deps
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Benchmarks on real pictures (bench/fetch-pictures); each JSON report is
-# summarised as ratios against the peers measured in the same run.
+# Micro-benchmarks on real pictures (bench/fetch-pictures); each JSON report is
+# summarised as ratios against the peers measured in the same run. The
+# whole-program comparison is bench/compare/compare.sh, run by hand.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKELVO_BENCH=ON -DKELVO_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/fetch-pictures $(BENCH_DIR)/pictures
-	for b in $$(find $(BENCH_DIR)/bench -maxdepth 1 -type f -name "bench_*" -perm -u+x); do \
+	for b in $$(find $(BENCH_DIR)/bench/micro -maxdepth 1 -type f -name "bench_*" -perm -u+x); do \
 	    KELVO_BENCH_PICTURES=$(BENCH_DIR)/pictures $$b --benchmark_repetitions=3 \
 	        --benchmark_out_format=json --benchmark_out=$$b.json || exit 1; \
-	    bench/ratios.py $$b.json; \
+	    bench/micro/ratios.py $$b.json; \
 	done
 
 # The Debian package kelvo_<version>_<arch>.deb in the project's root: a

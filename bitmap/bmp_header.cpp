@@ -73,88 +73,129 @@ private:
     std::int64_t size_;
 };
 
-}  // namespace
+// The file header: the signature, where the pixels start and the size of the
+// information header that follows.
+struct TFileHeader {
+    std::int64_t dataOffset = 0;
+    std::int64_t headerSize = 0;
+};
 
-TBmpHeader ReadBmpHeader(TStream& stream, std::int64_t size) {
-    TBoundedReader in(stream, size);
+TFileHeader ReadFileHeader(TBoundedReader& in) {
     std::uint8_t file[kFileHeaderSize + 4];
-    if (size < 2) Invalid();
+    if (in.Size() < 2) Invalid();
     in.Read(0, file, 2);
     if (file[0] != 'B' || file[1] != 'M') Invalid();
     in.Read(0, file, sizeof file);
-    const std::int64_t dataOffset = U32(file + 10);
-    const std::int64_t headerSize = U32(file + 14);
-    if (!KnownHeaderSize(headerSize)) Invalid();
+    const TFileHeader header{U32(file + 10), U32(file + 14)};
+    if (!KnownHeaderSize(header.headerSize)) Invalid();
+    return header;
+}
 
-    std::array<std::uint8_t, kLargestHeaderSize> info{};  // fields a short header lacks read as 0
-    in.Read(kFileHeaderSize, info.data(), headerSize);
-
-    TBmpHeader h;
-    std::int64_t height = 0;
+// The fields every header version carries, as the file gives them.
+struct TInfoFields {
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // negative: top row first
     int planes = 0;
+    int bitCount = 0;
     std::uint32_t compression = 0;
+    std::int64_t imageSize = 0;
     std::int64_t colorsUsed = 0;
-    int entrySize = 4;
-    if (headerSize == kCoreHeaderSize) {
-        h.width = U16(&info[4]);
-        height = U16(&info[6]);
-        planes = U16(&info[8]);
-        h.bitCount = U16(&info[10]);
-        entrySize = 3;
-    } else {
-        h.width = static_cast<std::int32_t>(U32(&info[4]));
-        height = static_cast<std::int32_t>(U32(&info[8]));
-        planes = U16(&info[12]);
-        h.bitCount = U16(&info[14]);
-        compression = U32(&info[16]);
-        h.declaredImageSize = U32(&info[20]);
-        colorsUsed = U32(&info[32]);
-    }
-    if (planes != 1) Invalid();
-    switch (h.bitCount) {
+    int entrySize = 4;  // bytes of one colour-table entry
+};
+
+// The 12-byte core header: 16-bit sizes, no compression, 3-byte table entries.
+TInfoFields CoreHeaderFields(const std::uint8_t* info) {
+    TInfoFields f;
+    f.width = U16(info + 4);
+    f.height = U16(info + 6);
+    f.planes = U16(info + 8);
+    f.bitCount = U16(info + 10);
+    f.entrySize = 3;
+    return f;
+}
+
+// The 40-byte information header, the OS/2 header (cut after any of its
+// fields, which then read as zero) and the first 40 bytes of every later one.
+TInfoFields InfoHeaderFields(const std::uint8_t* info) {
+    TInfoFields f;
+    f.width = static_cast<std::int32_t>(U32(info + 4));
+    f.height = static_cast<std::int32_t>(U32(info + 8));
+    f.planes = U16(info + 12);
+    f.bitCount = U16(info + 14);
+    f.compression = U32(info + 16);
+    f.imageSize = U32(info + 20);
+    f.colorsUsed = U32(info + 32);
+    return f;
+}
+
+bool SupportedBitCount(int bitCount) {
+    switch (bitCount) {
         case 1:
         case 4:
         case 8:
         case 16:
         case 24:
         case 32:
-            break;
+            return true;
         default:
-            Invalid();
+            return false;
     }
-    if (h.width <= 0 || height == 0) Invalid();
-    h.bottomUp = height > 0;
-    const std::int64_t rows = height < 0 ? -height : height;
+}
+
+// The picture's geometry and compression, checked.
+void TakeFields(const TInfoFields& f, TBmpHeader& h) {
+    h.width = static_cast<int>(f.width);
+    h.bitCount = f.bitCount;
+    h.declaredImageSize = f.imageSize;
+    if (f.planes != 1 || !SupportedBitCount(f.bitCount)) Invalid();
+    if (f.width <= 0 || f.height == 0) Invalid();
+    h.bottomUp = f.height > 0;
+    const std::int64_t rows = f.height < 0 ? -f.height : f.height;
     if (rows >= kPixelStoreLimit) Invalid();
     h.height = static_cast<int>(rows);
-    if (!CompressionFits(compression, h.bitCount, h.bottomUp)) Invalid();
-    h.compression = static_cast<TBmpCompression>(compression);
+    if (!CompressionFits(f.compression, h.bitCount, h.bottomUp)) Invalid();
+    h.compression = static_cast<TBmpCompression>(f.compression);
+}
 
-    std::int64_t tableStart = kFileHeaderSize + headerSize;
-    const bool alphaFields = h.compression == TBmpCompression::AlphaBitFields;
-    if (h.compression == TBmpCompression::BitFields || alphaFields) {
-        if (headerSize >= kMasksInsideFrom) {
-            for (int i = 0; i < 3; ++i) h.masks[i] = U32(&info[40 + 4 * i]);
-            if (headerSize >= kAlphaMaskInsideFrom) h.masks[3] = U32(&info[52]);
-        } else {
-            // The masks follow a header too short to hold them.
-            const int count = alphaFields ? 4 : 3;
-            std::uint8_t masks[16];
-            in.Read(tableStart, masks, 4 * count);
-            for (int i = 0; i < count; ++i) h.masks[i] = U32(masks + 4 * i);
-            tableStart += 4 * count;
-        }
-    }
+// The bit-field masks of the version 2 (52-byte) and version 3 (56-byte,
+// with alpha) headers, which versions 4 and 5 keep at the same place; their
+// colour space, gamma and profile fields are not used.
+void MasksInsideHeader(const std::uint8_t* info, std::int64_t headerSize, TBmpHeader& h) {
+    for (int i = 0; i < 3; ++i) h.masks[i] = U32(info + 40 + 4 * i);
+    if (headerSize >= kAlphaMaskInsideFrom) h.masks[3] = U32(info + 52);
+}
 
-    std::int64_t entries = colorsUsed != 0 ? colorsUsed : (h.bitCount <= 8 ? 1 << h.bitCount : 0);
+// The masks that follow a header too short to hold them; returns where the
+// colour table starts after them.
+std::int64_t MasksAfterHeader(TBoundedReader& in, std::int64_t at, TBmpHeader& h) {
+    const int count = h.compression == TBmpCompression::AlphaBitFields ? 4 : 3;
+    std::uint8_t masks[16];
+    in.Read(at, masks, 4 * count);
+    for (int i = 0; i < count; ++i) h.masks[i] = U32(masks + 4 * i);
+    return at + 4 * count;
+}
+
+bool HasBitFields(const TBmpHeader& h) {
+    return h.compression == TBmpCompression::BitFields ||
+           h.compression == TBmpCompression::AlphaBitFields;
+}
+
+// Reads the colour table that starts at `tableStart` into `h.palette`;
+// returns where it ends.
+std::int64_t ReadColourTable(TBoundedReader& in, const TFileHeader& file, const TInfoFields& f,
+                             std::int64_t tableStart, TBmpHeader& h) {
+    const int entrySize = f.entrySize;
+    std::int64_t entries =
+        f.colorsUsed != 0 ? f.colorsUsed : (h.bitCount <= 8 ? 1 << h.bitCount : 0);
     std::int64_t tableEnd = tableStart + entries * entrySize;
     // A header without a colours-used field cannot declare a short table; the
     // pixel-data offset is then what ends it.
-    if (headerSize < kColorsUsedEnd && dataOffset > tableStart && dataOffset < tableEnd) {
-        entries = (dataOffset - tableStart) / entrySize;
+    if (file.headerSize < kColorsUsedEnd && file.dataOffset > tableStart &&
+        file.dataOffset < tableEnd) {
+        entries = (file.dataOffset - tableStart) / entrySize;
         tableEnd = tableStart + entries * entrySize;
     }
-    if (tableEnd > size) Invalid();
+    if (tableEnd > in.Size()) Invalid();
     // Entries past what the pixels can address are skipped.
     const std::int64_t used = std::min<std::int64_t>(
         entries, h.bitCount <= 8 ? std::int64_t{1} << h.bitCount : kMaxPaletteEntries);
@@ -167,14 +208,37 @@ TBmpHeader ReadBmpHeader(TStream& stream, std::int64_t size) {
             h.palette.palPalEntry[static_cast<std::size_t>(i)] = {e[2], e[1], e[0], 0};
         }
     }
+    return tableEnd;
+}
 
-    // Writers may leave a gap before the pixels; an offset that points back
-    // into the headers cannot be right and is not followed. One at or past the
-    // end says the file holds no pixel data, and the rows stay zero.
-    if (dataOffset >= size)
-        h.pixelStart = size;
-    else
-        h.pixelStart = dataOffset >= tableEnd ? dataOffset : tableEnd;
+// Writers may leave a gap before the pixels; an offset that points back into
+// the headers cannot be right and is not followed. One at or past the end
+// says the file holds no pixel data, and the rows stay zero.
+std::int64_t PixelStart(std::int64_t dataOffset, std::int64_t tableEnd, std::int64_t size) {
+    if (dataOffset >= size) return size;
+    return dataOffset >= tableEnd ? dataOffset : tableEnd;
+}
+
+}  // namespace
+
+TBmpHeader ReadBmpHeader(TStream& stream, std::int64_t size) {
+    TBoundedReader in(stream, size);
+    const TFileHeader file = ReadFileHeader(in);
+    std::array<std::uint8_t, kLargestHeaderSize> info{};  // fields a short header lacks read as 0
+    in.Read(kFileHeaderSize, info.data(), file.headerSize);
+    const TInfoFields fields = file.headerSize == kCoreHeaderSize ? CoreHeaderFields(info.data())
+                                                                  : InfoHeaderFields(info.data());
+    TBmpHeader h;
+    TakeFields(fields, h);
+    std::int64_t tableStart = kFileHeaderSize + file.headerSize;
+    if (HasBitFields(h)) {
+        if (file.headerSize >= kMasksInsideFrom)
+            MasksInsideHeader(info.data(), file.headerSize, h);
+        else
+            tableStart = MasksAfterHeader(in, tableStart, h);
+    }
+    const std::int64_t tableEnd = ReadColourTable(in, file, fields, tableStart, h);
+    h.pixelStart = PixelStart(file.dataOffset, tableEnd, size);
     return h;
 }
 

@@ -85,7 +85,7 @@ public:
                 LoadBitFields();
                 break;
             case TBmpCompression::None:
-                LoadStored(FormatForBits(header_.bitCount), nullptr);
+                LoadStored(FormatForBmpBitCount(header_.bitCount), nullptr);
                 break;
         }
         if (!header_.palette.palPalEntry.empty()) image_.SetPalette(CreatePalette(header_.palette));
@@ -96,23 +96,6 @@ public:
     bool HasMask() const { return has_mask_; }
 
 private:
-    static TPixelFormat FormatForBits(int bitCount) {
-        switch (bitCount) {
-            case 1:
-                return pf1bit;
-            case 4:
-                return pf4bit;
-            case 8:
-                return pf8bit;
-            case 16:
-                return pf15bit;
-            case 24:
-                return pf24bit;
-            default:
-                return pf32bit;
-        }
-    }
-
     // The file's rows are the store's rows: read them in one block.
     void LoadStored(TPixelFormat format, const TBitFields* fields) {
         NewImageChecked(image_, header_, format, header_.bottomUp);

@@ -2,26 +2,50 @@
 
 namespace kelvo {
 
+namespace {
+
+struct TFormatBits {
+    TPixelFormat format;
+    int stored;  // as the surface stores a pixel
+    int codec;   // as the PNG codec writes and reads it
+};
+
+// Where two formats share a bit count, the first one is what that count
+// stands for: pf15bit for 16 stored bits, pf24bit for 24.
+constexpr TFormatBits kFormatBits[] = {
+    {pf1bit, 1, 1},    {pf4bit, 4, 4},    {pf8bit, 8, 8},     {pf15bit, 16, 15}, {pf16bit, 16, 16},
+    {pf24bit, 24, 24}, {pf32bit, 32, 32}, {pfDevice, 24, 24}, {pfCustom, 0, 15},
+};
+
+const TFormatBits* RowOf(TPixelFormat format) {
+    for (const TFormatBits& row : kFormatBits)
+        if (row.format == format) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
 int BitsPerStoredPixel(TPixelFormat format) {
-    switch (format) {
-        case pf1bit:
-            return 1;
-        case pf4bit:
-            return 4;
-        case pf8bit:
-            return 8;
-        case pf15bit:
-        case pf16bit:
-            return 16;
-        case pfDevice:
-        case pf24bit:
-            return 24;
-        case pf32bit:
-            return 32;
-        case pfCustom:
-            return 0;
-    }
-    return 0;
+    const TFormatBits* row = RowOf(format);
+    return row ? row->stored : 0;
+}
+
+int CodecBitsPerPixel(TPixelFormat format) {
+    const TFormatBits* row = RowOf(format);
+    return row ? row->codec : 24;
+}
+
+TPixelFormat FormatForCodecBits(int bits) {
+    for (const TFormatBits& row : kFormatBits)
+        if (row.codec == bits) return row.format;
+    return pf24bit;
+}
+
+TPixelFormat FormatForBmpBitCount(int bitCount) {
+    // pfCustom's 0 stored bits say it is never stored, not that 0 bits load as it.
+    for (const TFormatBits& row : kFormatBits)
+        if (row.stored == bitCount && row.format != pfCustom) return row.format;
+    return pf32bit;
 }
 
 std::optional<std::int64_t> RowStride(std::int64_t width, int bitsPerPixel) {

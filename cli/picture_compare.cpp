@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
+#include "bitmap/bitmap_colours.h"
 #include "bitmap/pixel_format.h"
 #include "platform/file_stream.h"
 #include "png/rodovo.h"
@@ -15,63 +16,6 @@ namespace kelvo {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// 5 or 6 bits widened to 8 by repeating the top bits, as PNG files carry them.
-constexpr std::uint8_t Widen(unsigned value, int bits) {
-    return static_cast<std::uint8_t>(value << (8 - bits) | value >> (2 * bits - 8));
-}
-
-// Row y as red, green, blue bytes.
-void RowColours(const TBitmap& picture, int y, Bytes& rgb) {
-    const int width = picture.Width();
-    rgb.resize(static_cast<std::size_t>(width) * 3);
-    const std::uint8_t* row = picture.ScanLine(y);
-    const HPALETTE palette = picture.Palette();
-    const auto put = [&](int x, unsigned r, unsigned g, unsigned b) {
-        std::uint8_t* out = &rgb[static_cast<std::size_t>(x) * 3];
-        out[0] = static_cast<std::uint8_t>(r);
-        out[1] = static_cast<std::uint8_t>(g);
-        out[2] = static_cast<std::uint8_t>(b);
-    };
-    // Indexes past the palette show black, as the reader lengthens a short palette.
-    const auto indexed = [&](int x, unsigned index) {
-        if (!palette || index >= palette->palPalEntry.size()) return put(x, 0, 0, 0);
-        const TPaletteEntry& e = palette->palPalEntry[index];
-        put(x, e.peRed, e.peGreen, e.peBlue);
-    };
-    for (int x = 0; x < width; ++x) {
-        switch (picture.PixelFormat()) {
-            case pf1bit:
-                indexed(x, row[x / 8] >> (7 - x % 8) & 1);
-                break;
-            case pf4bit:
-                indexed(x, x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
-                break;
-            case pf8bit:
-                indexed(x, row[x]);
-                break;
-            case pf15bit: {
-                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-                put(x, Widen(v >> 10 & 31, 5), Widen(v >> 5 & 31, 5), Widen(v & 31, 5));
-                break;
-            }
-            case pf16bit: {
-                const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-                put(x, Widen(v >> 11 & 31, 5), Widen(v >> 5 & 63, 6), Widen(v & 31, 5));
-                break;
-            }
-            case pfDevice:
-            case pf24bit:
-                put(x, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                break;
-            case pf32bit:
-                put(x, row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-                break;
-            case pfCustom:
-                throw EInvalidGraphic(std::string(msg::InvalidPixelFormat));
-        }
-    }
-}
 
 // Row y of an alpha mask as alpha values; opaque without a mask.
 void RowAlpha(const TBitmap& mask, int y, int width, Bytes& alpha) {
@@ -179,16 +123,17 @@ void VerifyConversion(const TBitmap& source, const TBitmap& sourceMask,
     const std::int64_t storedBits = ComparableRowBits(source, decoded);
     const bool wideToNarrow = source.PixelFormat() == pf32bit && decoded.PixelFormat() == pf24bit;
     const bool bothMasks = !sourceMask.Empty() && !decodedMask.Empty();
-    Bytes want, got;
+    Bytes wantRgb(static_cast<std::size_t>(width) * 3), gotRgb(wantRgb.size());
+    Bytes wantAlpha, gotAlpha;
     for (int y = 0; y < source.Height(); ++y) {
         int colourX = -1;
         if (wideToNarrow) {
             colourX = FirstDifferenceWideNarrow(source.ScanLine(y), decoded.ScanLine(y), width);
         } else if (!storedBits ||
                    !SameStoredRow(source.ScanLine(y), decoded.ScanLine(y), storedBits)) {
-            RowColours(source, y, want);
-            RowColours(decoded, y, got);
-            colourX = FirstDifference(want, got, 3);
+            ReadRowRgb(source, y, wantRgb);
+            ReadRowRgb(decoded, y, gotRgb);
+            colourX = FirstDifference(wantRgb, gotRgb, 3);
         }
         if (colourX >= 0) {
             throw EVerifyError(
@@ -198,9 +143,9 @@ void VerifyConversion(const TBitmap& source, const TBitmap& sourceMask,
         if (bothMasks) {
             alphaX = FirstMaskDifference(sourceMask.ScanLine(y), decodedMask.ScanLine(y), width);
         } else {
-            RowAlpha(sourceMask, y, width, want);
-            RowAlpha(decodedMask, y, width, got);
-            alphaX = FirstDifference(want, got, 1);
+            RowAlpha(sourceMask, y, width, wantAlpha);
+            RowAlpha(decodedMask, y, width, gotAlpha);
+            alphaX = FirstDifference(wantAlpha, gotAlpha, 1);
         }
         if (alphaX >= 0) {
             throw EVerifyError(

@@ -9,10 +9,10 @@
 
 #include "bitmap/bitmap.h"
 #include "bitmap/bmp_loader.h"
+#include "bitmap/pixel_format.h"
 #include "fuzz/round_trip_check.h"
 #include "platform/exceptions.h"
 #include "platform/memory_stream.h"
-#include "png/png_types.h"
 #include "png/rodovo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kelvo::TMemoryStream out;
     image.SaveToStream(out);
     const std::vector<std::uint8_t> png(out.Memory(), out.Memory() + out.Size());
-    const bool alpha = image.HasAlpha && kelvo::PixelFormatToBits(bitmap.PixelFormat()) > 8;
+    const bool alpha = image.HasAlpha && kelvo::CodecBitsPerPixel(bitmap.PixelFormat()) > 8;
     kelvo::fuzz::CheckWrittenPng(png, bitmap, false, alpha ? &image.AlphaBitmap() : nullptr);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bitmap/pixel_format.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/round_trip_check.h"
 #include "platform/memory_stream.h"
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                std::max(1, std::min(300, kMaxPixels / width)))));
 
     kelvo::TBitmap picture;
-    picture.NewImage(width, height, kelvo::BitsToPixelFormat(bits), bottomUp);
+    picture.NewImage(width, height, kelvo::FormatForCodecBits(bits), bottomUp);
     // Palettes of any length up to 256 entries, on any format: shorter and
     // longer than the pixels address, or none.
     SetPalette(in, picture, static_cast<int>(in.Below(257)));

@@ -47,12 +47,9 @@ void CheckWrittenPng(std::span<const std::uint8_t> png, const TBitmap& picture, 
     Check(!mask || (reader.HasAlpha && !decodedMask.Empty()), "our reader's alpha");
 
     for (int y = 0; y < height; ++y) {
-        const std::vector<Rgba> want = WrittenRow(picture, grey, mask, y);
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = oracle.Pixel(x, y);
-            Check(Rgba{p[0], p[1], p[2], p[3]} == want[static_cast<std::size_t>(x)],
-                  "libpng's colours");
-        }
+        const std::vector<test::Rgba> want = WrittenRow(picture, grey, mask, y);
+        for (int x = 0; x < width; ++x)
+            Check(oracle.At(x, y) == want[static_cast<std::size_t>(x)], "libpng's colours");
         Check(DecodedRow(decoded, mask ? &decodedMask : nullptr, y) == want,
               "our reader's colours");
     }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bitmap/bitmap.h"
+#include "bitmap/pixel_format.h"
 #include "platform/palette.h"
 #include "png/png_types.h"
 #include "png/stream_buffer.h"
@@ -83,7 +84,7 @@ std::uint8_t* TZPKCustomGraphicReadStream::PaletteBuffer() {
 void TZPKCustomGraphicReadStream::PrepareBitmap() {
     Bitmap->Assign(nullptr);
     Bitmap->SetTransparent(false);
-    Bitmap->SetPixelFormat(BitsToPixelFormat(BitCount));
+    Bitmap->SetPixelFormat(FormatForCodecBits(BitCount));
     Bitmap->SetSize(Width, Height);
     if (!palette_buffer_) return;
     // The buffer holds 256 entries; a count beyond them never reads past it.

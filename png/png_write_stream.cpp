@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "bitmap/pixel_format.h"
 #include "platform/system_time.h"
 #include "png/palette_reach.h"
 #include "png/png_colors.h"
@@ -111,7 +112,7 @@ void TRODOVOWriteStream::WriteImage() {
     // A picture without any rows still makes the empty stream; rows without
     // columns would make a header no decoder accepts.
     if (Bitmap->Width() == 0 && Bitmap->Height() > 0) throw ERODOVO(msg::WriteImageSizeError);
-    SourceBits = PixelFormatToBits(Bitmap->PixelFormat());
+    SourceBits = CodecBitsPerPixel(Bitmap->PixelFormat());
     ImageBits = SourceBits == 15 || SourceBits == 16 ? 24 : SourceBits;
     const TBitmap* mask = AlphaMask;
     if (mask && mask != Bitmap && !mask->Empty() && mask->Width() == Bitmap->Width() &&

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bitmap/bitmap.h"
+#include "bitmap/bitmap_colours.h"
 #include "bitmap/bmp_loader.h"
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
@@ -76,46 +78,13 @@ void Load(const SuiteCase& c, TBitmap& picture, TBitmap& mask) {
     LoadBmp(file, picture, &mask);
 }
 
-struct Rgb {
-    int r, g, b;
-};
-
-// The pixel's colour and, for 15- and 16-bit pictures, the width of each channel.
-Rgb PixelAt(const TBitmap& picture, int x, int y, int widths[3]) {
-    const std::uint8_t* row = picture.ScanLine(y);
-    widths[0] = widths[1] = widths[2] = 8;
-    const auto indexed = [&](int index) -> Rgb {
-        const HPALETTE palette = picture.Palette();
-        if (!palette || index >= static_cast<int>(palette->palPalEntry.size())) return {-1, -1, -1};
-        const TPaletteEntry& e = palette->palPalEntry[static_cast<std::size_t>(index)];
-        return {e.peRed, e.peGreen, e.peBlue};
-    };
-    switch (picture.PixelFormat()) {
-        case pf1bit:
-            return indexed(row[x / 8] >> (7 - x % 8) & 1);
-        case pf4bit:
-            return indexed(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
-        case pf8bit:
-            return indexed(row[x]);
-        case pf15bit: {
-            const int v = row[2 * x] | row[2 * x + 1] << 8;
-            widths[0] = widths[1] = widths[2] = 5;
-            return {v >> 10 & 0x1F, v >> 5 & 0x1F, v & 0x1F};
-        }
-        case pf16bit: {
-            const int v = row[2 * x] | row[2 * x + 1] << 8;
-            widths[0] = widths[2] = 5;
-            widths[1] = 6;
-            return {v >> 11 & 0x1F, v >> 5 & 0x3F, v & 0x1F};
-        }
-        case pf24bit:
-            return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-        case pf32bit:
-            return {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
-        default:
-            ADD_FAILURE() << "unexpected pixel format " << picture.PixelFormat();
-            return {};
-    }
+// Bits of red, green and blue as the picture stores them: the colour reader
+// widens 5- and 6-bit channels by repeating their top bits, so the top bits
+// of its 8-bit value are the stored channel.
+std::array<int, 3> StoredChannelBits(TPixelFormat format) {
+    if (format == pf15bit) return {5, 5, 5};
+    if (format == pf16bit) return {5, 6, 5};
+    return {8, 8, 8};
 }
 
 void ExpectEqualsReference(const SuiteCase& c, const TBitmap& picture, const TBitmap& mask) {
@@ -135,8 +104,11 @@ void ExpectEqualsReference(const SuiteCase& c, const TBitmap& picture, const TBi
     } else {
         EXPECT_TRUE(mask.Empty()) << "an opaque picture must come without a mask";
     }
+    const std::array<int, 3> bits = StoredChannelBits(picture.PixelFormat());
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(ref.width) * 3);
     int mismatches = 0;
     for (int y = 0; y < ref.height && mismatches < 5; ++y) {
+        ReadRowRgb(picture, y, rgb);
         for (int x = 0; x < ref.width && mismatches < 5; ++x) {
             const std::uint8_t* want = ref.Pixel(x, y);
             if (refHasAlpha) {
@@ -148,15 +120,14 @@ void ExpectEqualsReference(const SuiteCase& c, const TBitmap& picture, const TBi
                 }
                 if (want[3] == 0) continue;
             }
-            int widths[3];
-            const Rgb got = PixelAt(picture, x, y, widths);
-            const int gotChannels[3] = {got.r, got.g, got.b};
             for (int ch = 0; ch < 3; ++ch) {
                 // Narrow stored channels are compared at their own width.
-                const int expected = want[ch] >> (8 - widths[ch]);
-                if (std::abs(gotChannels[ch] - expected) > tolerance) {
-                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": "
-                                  << gotChannels[ch] << ", reference " << expected;
+                const int shift = 8 - bits[static_cast<std::size_t>(ch)];
+                const int got = rgb[static_cast<std::size_t>(x) * 3 + ch] >> shift;
+                const int expected = want[ch] >> shift;
+                if (std::abs(got - expected) > tolerance) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << ch << ": " << got
+                                  << ", reference " << expected;
                     ++mismatches;
                 }
             }

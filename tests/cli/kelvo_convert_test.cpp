@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bmp_files.h"
 #include "tests/cli/program_run.h"
+#include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
 
@@ -42,9 +42,7 @@ void ExpectPngShows(const std::string& png, const test::TestPicture& picture) {
     ASSERT_EQ(image.height, picture.height);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = image.Pixel(x, y);
-            const test::Rgba8 got{p[0], p[1], p[2], p[3]};
-            ASSERT_EQ(got, picture.At(x, y)) << "pixel " << x << "," << y;
+            ASSERT_EQ(image.At(x, y), picture.At(x, y)) << "pixel " << x << "," << y;
         }
     }
 }
@@ -486,7 +484,7 @@ TEST(KelvoConvert, ParallelLinesNeverMixAndStartInFileOrder) {
 // alpha, so that our reader gives a 24-bit bitmap's own layout back.
 void WriteAlteredPng(const std::string& path, test::TestPicture picture, int x, int y,
                      bool alphaOnly, bool withAlpha) {
-    test::Rgba8& p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+    test::Rgba& p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
     if (alphaOnly) {
         p.a ^= 0x40;
     } else {
@@ -498,7 +496,7 @@ void WriteAlteredPng(const std::string& path, test::TestPicture picture, int x, 
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = withAlpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
     std::vector<std::uint8_t> samples;
-    for (const test::Rgba8& px : picture.pixels) {
+    for (const test::Rgba& px : picture.pixels) {
         samples.insert(samples.end(), {px.r, px.g, px.b});
         if (withAlpha) samples.push_back(px.a);
     }

@@ -51,7 +51,7 @@ void ExpectSamePixels(const test::TestPicture& picture, const std::string& png, 
     ASSERT_EQ(decoded.height, picture.height);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            const test::Rgba8 want = picture.At(x, y);
+            const test::Rgba want = picture.At(x, y);
             const std::uint8_t* got = decoded.Pixel(x, y);
             ASSERT_EQ(got[0], want.r) << x << ',' << y;
             ASSERT_EQ(got[1], want.g) << x << ',' << y;

@@ -11,7 +11,7 @@
 
 #include "png/rodovo.h"
 #include "png/rodovo_error.h"
-#include "tests/png/test_pictures.h"
+#include "tests/support/bitmap_rows.h"
 #include "tests/support/corpora.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/png_oracle.h"
@@ -112,18 +112,6 @@ TColor ColourOf(const std::uint16_t* rgbGrey, int depth, bool grey) {
                                Component(rgbGrey[2], depth, false) << 16);
 }
 
-int PaletteIndexAt(const TBitmap& picture, int x, int y) {
-    const std::uint8_t* row = picture.ScanLine(y);
-    switch (picture.PixelFormat()) {
-        case pf1bit:
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-        case pf4bit:
-            return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-        default:
-            return row[x];
-    }
-}
-
 void ExpectPixels(TRODOVO& image, const test::RgbaImage& want) {
     const TBitmap& picture = image.Bitmap();
     ASSERT_EQ(picture.Width(), want.width);
@@ -131,22 +119,25 @@ void ExpectPixels(TRODOVO& image, const test::RgbaImage& want) {
     const bool singleIndex = !image.HasAlpha && picture.Transparent() &&
                              image.TransparentColor != -1 &&
                              (image.TransparentColor & 0x01000000) != 0;
+    const int bits = BitsPerStoredPixel(picture.PixelFormat());
     int mismatches = 0;
     for (int y = 0; y < want.height; ++y) {
+        const std::vector<test::Rgba> haves =
+            test::RowColours(picture, y, image.HasAlpha ? &image.AlphaBitmap() : nullptr);
+        const std::uint8_t* row = picture.ScanLine(y);
         for (int x = 0; x < want.width; ++x) {
-            const std::uint8_t* w = want.Pixel(x, y);
-            test::Rgba have = test::ColourAt(picture, x, y);
-            if (image.HasAlpha) {
-                have.a = static_cast<std::uint8_t>(255 - image.AlphaBitmap().ScanLine(y)[x]);
-            } else if (singleIndex) {
-                have.a = PaletteIndexAt(picture, x, y) == (image.TransparentColor & 0xFF) ? 0 : 255;
+            test::Rgba have = haves[static_cast<std::size_t>(x)];
+            if (singleIndex) {
+                const bool hidden =
+                    test::PaletteIndexAt(row, bits, x) == (image.TransparentColor & 0xFF);
+                have.a = hidden ? 0 : 255;
             }
-            const test::Rgba expected{w[0], w[1], w[2], w[3]};
+            const test::Rgba expected = want.At(x, y);
             if (have != expected && ++mismatches <= 3)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(have.r) << ","
                               << int(have.g) << "," << int(have.b) << "," << int(have.a) << " not "
-                              << int(w[0]) << "," << int(w[1]) << "," << int(w[2]) << ","
-                              << int(w[3]);
+                              << int(expected.r) << "," << int(expected.g) << "," << int(expected.b)
+                              << "," << int(expected.a);
         }
     }
     EXPECT_EQ(mismatches, 0);

@@ -10,8 +10,9 @@
 #include "png/png_colors.h"
 #include "png/png_read_stream.h"
 #include "png/png_write_stream.h"
-#include "tests/png/test_pictures.h"
 #include "tests/png/writer_cases.h"
+#include "tests/support/bitmap_pictures.h"
+#include "tests/support/bitmap_rows.h"
 
 namespace kelvo {
 namespace {
@@ -84,18 +85,16 @@ void ExpectPixels(const TBitmap& source, const TBitmap* mask, const Case& c, Rea
     ASSERT_EQ(r.picture.Height(), source.Height());
     EXPECT_EQ(r.reader.HasAlpha, test::CarriesAlpha(c));
     int mismatches = 0;
+    const bool alpha = test::CarriesAlpha(c);
     for (int y = 0; y < source.Height(); ++y) {
+        const TBitmap* sourceMask = alpha ? mask : nullptr;
+        const std::vector<test::Rgba> wants = c.grey ? test::RowGreys(source, y, sourceMask)
+                                                     : test::RowColours(source, y, sourceMask);
+        const std::vector<test::Rgba> haves =
+            test::RowColours(r.picture, y, alpha ? &r.mask : nullptr);
         for (int x = 0; x < source.Width(); ++x) {
-            test::Rgba want = test::ColourAt(source, x, y);
-            if (c.grey) {
-                const std::uint8_t g = test::GreyAt(source, x, y);
-                want = {g, g, g, 255};
-            }
-            test::Rgba have = test::ColourAt(r.picture, x, y);
-            if (test::CarriesAlpha(c)) {
-                want.a = mask->ScanLine(y)[x];
-                have.a = r.mask.ScanLine(y)[x];
-            }
+            const test::Rgba want = wants[static_cast<std::size_t>(x)];
+            const test::Rgba have = haves[static_cast<std::size_t>(x)];
             if (have != want && ++mismatches <= 3)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(have.r) << ","
                               << int(have.g) << "," << int(have.b) << "," << int(have.a) << " not "

@@ -13,7 +13,7 @@
 #include "png/png_write_stream.h"
 #include "png/rodovo.h"
 #include "png/rodovo_error.h"
-#include "tests/png/test_pictures.h"
+#include "tests/support/bitmap_pictures.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/failing_stream.h"
 #include "tests/support/png_oracle.h"
@@ -232,7 +232,7 @@ TEST(WriterChunks, APaletteWithoutEntriesGetsNoBackgroundOrTransparency) {
         for (TColor colour : {0x00000000, 0x00FF8000, 0x01000000, 0x01000003}) {
             SCOPED_TRACE(testing::Message() << bits << " bits, colour " << std::hex << colour);
             TBitmap picture;
-            picture.NewImage(4, 2, BitsToPixelFormat(bits), false);
+            picture.NewImage(4, 2, FormatForCodecBits(bits), false);
             ASSERT_EQ(picture.Palette(), nullptr);
             TRODOVOWriteStream writer;
             writer.BackgroundColor = colour;

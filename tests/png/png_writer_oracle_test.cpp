@@ -8,8 +8,9 @@
 
 #include "platform/memory_stream.h"
 #include "png/png_write_stream.h"
-#include "tests/png/test_pictures.h"
 #include "tests/png/writer_cases.h"
+#include "tests/support/bitmap_pictures.h"
+#include "tests/support/bitmap_rows.h"
 #include "tests/support/corpora.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
@@ -48,16 +49,13 @@ void ExpectSamePixels(const TBitmap& picture, const TBitmap* mask, const Case& c
     ASSERT_EQ(decoded.width, picture.Width());
     ASSERT_EQ(decoded.height, picture.Height());
     int mismatches = 0;
+    const TBitmap* alpha = CarriesAlpha(c) ? mask : nullptr;
     for (int y = 0; y < picture.Height(); ++y) {
+        const std::vector<test::Rgba> wants =
+            c.grey ? test::RowGreys(picture, y, alpha) : test::RowColours(picture, y, alpha);
         for (int x = 0; x < picture.Width(); ++x) {
-            test::Rgba want = test::ColourAt(picture, x, y);
-            if (c.grey) {
-                const std::uint8_t g = test::GreyAt(picture, x, y);
-                want = {g, g, g, 255};
-            }
-            if (CarriesAlpha(c)) want.a = static_cast<std::uint8_t>(255 - mask->ScanLine(y)[x]);
-            const std::uint8_t* got = decoded.Pixel(x, y);
-            const test::Rgba have{got[0], got[1], got[2], got[3]};
+            const test::Rgba want = wants[static_cast<std::size_t>(x)];
+            const test::Rgba have = decoded.At(x, y);
             if (have != want && ++mismatches <= 3) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(have.r) << ","
                               << int(have.g) << "," << int(have.b) << "," << int(have.a) << " not "
@@ -148,7 +146,7 @@ TEST(WriterOracle, PaletteCoversEveryIndexThePixelsUse) {
             SCOPED_TRACE(testing::Message() << row.name << ", interlace " << interlace);
             const int width = static_cast<int>(row.indexes.size());
             TBitmap picture;
-            picture.NewImage(width, 3, BitsToPixelFormat(row.bits), false);
+            picture.NewImage(width, 3, FormatForCodecBits(row.bits), false);
             if (row.entries > 0) {
                 TLogPalette palette;
                 for (int i = 0; i < row.entries; ++i) {
@@ -178,9 +176,7 @@ TEST(WriterOracle, PaletteCoversEveryIndexThePixelsUse) {
                     const int index = row.indexes[static_cast<std::size_t>(x)];
                     const test::Rgba want =
                         index < row.entries ? colourOf(index) : test::Rgba{0, 0, 0, 255};
-                    const std::uint8_t* got = decoded.Pixel(x, y);
-                    EXPECT_EQ((test::Rgba{got[0], got[1], got[2], got[3]}), want)
-                        << "pixel " << x << ", " << y;
+                    EXPECT_EQ(decoded.At(x, y), want) << "pixel " << x << ", " << y;
                 }
         }
     }
@@ -205,9 +201,7 @@ TEST(WriterOracle, BmpSuiteIndexesPastTheColourTable) {
                 const bool known = index < entries.size();
                 pastTheTable += known ? 0 : 1;
                 const TPaletteEntry e = known ? entries[index] : TPaletteEntry{0, 0, 0, 0};
-                const std::uint8_t* got = decoded.Pixel(x, y);
-                ASSERT_EQ((test::Rgba{got[0], got[1], got[2], got[3]}),
-                          (test::Rgba{e.peRed, e.peGreen, e.peBlue, 255}))
+                ASSERT_EQ(decoded.At(x, y), (test::Rgba{e.peRed, e.peGreen, e.peBlue, 255}))
                     << "pixel " << x << ", " << y << " index " << int(index);
             }
         EXPECT_GT(pastTheTable, 0);
@@ -232,7 +226,7 @@ TEST(WriterOracle, RealPicturesFromTheBmpSuite) {
         SCOPED_TRACE(file);
         TBitmap picture;
         picture.LoadFromFile((test::CorporaDir() / "bmpsuite" / file).string());
-        const int bits = PixelFormatToBits(picture.PixelFormat());
+        const int bits = CodecBitsPerPixel(picture.PixelFormat());
         for (int filter : {0, 4}) {
             for (int interlace : {0, 1}) {
                 const Case c{bits, false, false, interlace};

@@ -13,7 +13,7 @@
 #include "png/rodovo_error.h"
 #include "png/row_deflater.h"
 #include "tests/png/engines/deflate_choices.h"
-#include "tests/png/test_pictures.h"
+#include "tests/support/bitmap_pictures.h"
 #include "tests/support/expect_message.h"
 
 namespace {

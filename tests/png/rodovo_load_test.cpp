@@ -12,7 +12,7 @@
 #include "png/rodovo.h"
 #include "png/rodovo_error.h"
 #include "tests/png/png_file_builder.h"
-#include "tests/png/test_pictures.h"
+#include "tests/support/bitmap_pictures.h"
 #include "tests/support/corpora.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include "platform/picture.h"
 #include "platform/system_time.h"
 #include "png/rodovo_error.h"
-#include "tests/png/test_pictures.h"
+#include "tests/support/bitmap_pictures.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/failing_stream.h"
 #include "tests/support/png_oracle.h"

@@ -19,26 +19,6 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
 
 }  // namespace
 
-TestPicture MakeTestPicture(int width, int height, std::uint32_t seed, bool withAlpha) {
-    TestPicture picture{width, height, {}};
-    picture.pixels.reserve(static_cast<std::size_t>(width) * height);
-    std::uint32_t state = seed * 2654435761u + 1;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            // Smooth gradients with a little noise, like a photograph.
-            const auto noise = static_cast<std::uint8_t>(state >> 28);
-            picture.pixels.push_back(
-                {static_cast<std::uint8_t>(x * 255 / (width > 1 ? width - 1 : 1) ^ noise),
-                 static_cast<std::uint8_t>(y * 255 / (height > 1 ? height - 1 : 1)),
-                 static_cast<std::uint8_t>((x + y + seed) & 0xFF),
-                 withAlpha ? static_cast<std::uint8_t>((x * 37 + y * 11) & 0xFF)
-                           : std::uint8_t{255}});
-        }
-    }
-    return picture;
-}
-
 void WriteBmpFile(const std::string& path, const TestPicture& picture, bool withAlpha) {
     const std::uint32_t headerSize = withAlpha ? 124 : 40;
     const std::uint32_t bytesPerPixel = withAlpha ? 4 : 3;
@@ -65,7 +45,7 @@ void WriteBmpFile(const std::string& path, const TestPicture& picture, bool with
     for (int y = 0; y < picture.height; ++y) {
         std::size_t at = pixelStart + static_cast<std::size_t>(picture.height - 1 - y) * stride;
         for (int x = 0; x < picture.width; ++x) {
-            const Rgba8 c = picture.At(x, y);
+            const Rgba c = picture.At(x, y);
             out[at++] = c.b;
             out[at++] = c.g;
             out[at++] = c.r;

@@ -1,4 +1,6 @@
-// libpng as an independent oracle: decodes a PNG file to 8-bit RGBA.
+// libpng as an independent oracle: decodes a PNG file to 8-bit RGBA, and reads
+// its chunks and header values. Free of GoogleTest, so that fuzz targets and
+// plain programs use it too.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "tests/support/rgba.h"
 
 namespace kelvo::test {
 
@@ -15,6 +19,10 @@ struct RgbaImage {
     std::vector<std::uint8_t> rgba;  // width × height × 4, top row first
     const std::uint8_t* Pixel(int x, int y) const {
         return rgba.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+    }
+    Rgba At(int x, int y) const {
+        const std::uint8_t* p = Pixel(x, y);
+        return {p[0], p[1], p[2], p[3]};
     }
 };
 

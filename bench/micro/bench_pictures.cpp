@@ -1,4 +1,4 @@
-#include "bench/bench_pictures.h"
+#include "bench/micro/bench_pictures.h"
 
 #include <cmath>
 #include <cstdlib>

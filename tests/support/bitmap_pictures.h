@@ -1,19 +1,13 @@
-// Bitmaps with reproducible content for the PNG tests, and the colours a
-// decoder must see for them, computed the plain way.
+// Bitmaps with reproducible content, of every pixel format the PNG writer
+// takes, and alpha masks for them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "bitmap/bitmap.h"
 
 namespace kelvo::test {
-
-struct Rgba {
-    std::uint8_t r = 0, g = 0, b = 0, a = 255;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
-};
 
 // A picture of `bits` per pixel (1, 4, 8, 15, 16, 24, 32) filled from `seed`.
 // Indexed pictures get a full palette of distinct colours; `brightFirst` makes
@@ -23,11 +17,5 @@ std::unique_ptr<TBitmap> MakePicture(int bits, int width, int height, std::uint3
 
 // An 8-bit alpha mask (255 minus alpha, grey palette) with varied values.
 std::unique_ptr<TBitmap> MakeMask(int width, int height, std::uint32_t seed);
-
-// The colour of pixel (x, y) as RGB with 8-bit channels.
-Rgba ColourAt(const TBitmap& picture, int x, int y);
-
-// The grey a PNG decoder shows, widened to 8 bits, for pixel (x, y) written as grey.
-std::uint8_t GreyAt(const TBitmap& picture, int x, int y);
 
 }  // namespace kelvo::test

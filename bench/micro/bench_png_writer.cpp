@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_pictures.h"
+#include "bench/micro/bench_pictures.h"
 #include "bitmap/bitmap.h"
 #include "platform/memory_stream.h"
 #include "png/png_write_stream.h"

@@ -2,11 +2,11 @@
 # Whole-process BMP to PNG conversion: kelvo-convert against ImageMagick,
 # netpbm, optipng and minimal libpng and libspng converters at zlib levels 1, 6 and 9, on
 # pictures from Debian's packages; prints a table of ratios against
-# kelvo-convert (bench/compare.py does the timing). Run by hand, not in CI;
+# kelvo-convert (bench/compare/compare.py does the timing). Run by hand, not in CI;
 # installs what it needs.
-# usage: bench/compare.sh [BUILD_DIR] [REPETITIONS]
+# usage: bench/compare/compare.sh [BUILD_DIR] [REPETITIONS]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 build=${1:-build-compare}
 reps=${2:-3}
 
@@ -80,7 +80,7 @@ for i in $(seq 0 39); do
         -type TrueColor BMP3:"$name"
 done
 
-python3 bench/compare.py --kelvo "$build/cli/kelvo-convert" \
-    --libpng "$build/bench/minimal_libpng_convert" \
-    --libspng "$build/bench/minimal_libspng_convert" --magick "$magick" \
+python3 bench/compare/compare.py --kelvo "$build/cli/kelvo-convert" \
+    --libpng "$build/bench/compare/minimal_libpng_convert" \
+    --libspng "$build/bench/compare/minimal_libspng_convert" --magick "$magick" \
     --corpus "$corpus" --repetitions "$reps" >&3

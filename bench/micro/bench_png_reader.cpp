@@ -5,7 +5,7 @@
 // adaptive filter choice: photographs, a screenshot-like page, a palette image and an interlaced
 // photograph; without them a synthesized photo-like picture stands in. Every peer decodes to the
 // file's own samples (libpng with BGR order, as our bitmaps hold them). Compare times as ratios:
-// bench/ratios.py prints ours / peer.
+// bench/micro/ratios.py prints ours / peer.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <spng.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_pictures.h"
+#include "bench/micro/bench_pictures.h"
 #include "bitmap/bitmap.h"
 #include "platform/memory_stream.h"
 #include "png/png_read_stream.h"

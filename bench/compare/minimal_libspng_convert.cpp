@@ -1,5 +1,5 @@
 // A minimal BMP to PNG converter on libspng, beside the libpng one in
-// bench/compare.sh: our BMP loader, then libspng's encoder with all filters at
+// bench/compare/compare.sh: our BMP loader, then libspng's encoder with all filters at
 // the given zlib level, row by row, in the same PNG layout as the libpng one.
 // usage: minimal_libspng_convert LEVEL IN.bmp OUT.png
 #include <spng.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/peer_rows.h"
+#include "bench/compare/peer_rows.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ int Convert(int level, const char* in, const char* out) {
         spng_set_plte(c, &plte);
     } else {
         ihdr.bit_depth = 8;
-        ihdr.color_type = mask.Empty() ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+        ihdr.color_type =
+            mask.Empty() ? SPNG_COLOR_TYPE_TRUECOLOR : SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
         spng_set_ihdr(c, &ihdr);
     }
     if (spng_encode_image(c, nullptr, 0, SPNG_FMT_PNG,

@@ -17,7 +17,7 @@ int RunPeerConverter(int argc, char** argv, const char* name, TConvert convert);
 
 void LoadPicture(const char* path, TBitmap& picture, TBitmap& mask);
 
-// Row y of a picture deeper than 8 bits per pixel.
+// Row y as 8-bit RGB, or RGBA with alpha from `mask` when it is not empty.
 void TrueColourRow(const TBitmap& picture, const TBitmap& mask, int y,
                    std::vector<std::uint8_t>& out);
 

@@ -2,7 +2,7 @@
 """Times whole-process BMP to PNG conversion by kelvo-convert and its peers on
 the same files, interleaved, with medians over repetitions, and prints Markdown
 tables of ratios against kelvo-convert (kelvo ÷ peer: below 1 is kelvo ahead).
-Called by bench/compare.sh, which builds the programs and the corpus."""
+Called by bench/compare/compare.sh, which builds the programs and the corpus."""
 import argparse
 import datetime
 import math

@@ -3,7 +3,7 @@
 
 Benchmarks named GROUP/PEER are compared within each GROUP: every peer's CPU
 time (and "bytes" counter, when present) divided by that of the reference peer.
-usage: bench/ratios.py REPORT.json [REFERENCE_PEER]   (reference default: ours)
+usage: bench/micro/ratios.py REPORT.json [REFERENCE_PEER]   (reference default: ours)
 """
 import json
 import statistics

@@ -1,5 +1,5 @@
 // A minimal BMP to PNG converter on libpng, the bar kelvo-convert is measured
-// against in bench/compare.sh: our BMP loader, then libpng's writer with its
+// against in bench/compare/compare.sh: our BMP loader, then libpng's writer with its
 // adaptive filters at the given zlib level.
 // usage: minimal_libpng_convert LEVEL IN.bmp OUT.png
 #include <png.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/peer_rows.h"
+#include "bench/compare/peer_rows.h"
 
 namespace {
 
