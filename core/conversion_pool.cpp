@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/exceptions.h"
+#include "platform/system_error_text.h"
+
 namespace kelvo {
 
 int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned processors) {
@@ -14,6 +17,9 @@ int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned proces
 std::string FailureReason(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
+    } catch (const EStreamError& e) {
+        if (e.SystemError() == 0) return e.Message();
+        return e.Message() + "（" + SystemErrorText(e.SystemError()) + "）";
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {

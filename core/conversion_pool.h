@@ -47,7 +47,8 @@ public:
 // the files converted at once (at most one per slot), at least one.
 int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned processors);
 
-// The reason a failure gives: its message, "?" for anything that is not an exception.
+// The reason a failure gives: its message, with the system's reason after it
+// when one is known; "?" for anything that is not an exception.
 std::string FailureReason(const std::exception_ptr& failure);
 
 class TConversionPool {

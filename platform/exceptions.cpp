@@ -19,12 +19,14 @@ std::string FormatText(std::string_view pattern, std::initializer_list<std::stri
     return out;
 }
 
-EReadError::EReadError() : EStreamError(std::string(msg::ReadError)) {}
-EWriteError::EWriteError() : EStreamError(std::string(msg::WriteError)) {}
-EFOpenError::EFOpenError(std::string_view path)
-    : EStreamError(FormatText(msg::FOpenError, {path})) {}
-EFCreateError::EFCreateError(std::string_view path)
-    : EStreamError(FormatText(msg::FCreateError, {path})) {}
+EReadError::EReadError(int systemError)
+    : EStreamError(std::string(msg::ReadError), systemError) {}
+EWriteError::EWriteError(int systemError)
+    : EStreamError(std::string(msg::WriteError), systemError) {}
+EFOpenError::EFOpenError(std::string_view path, int systemError)
+    : EStreamError(FormatText(msg::FOpenError, {path}), systemError) {}
+EFCreateError::EFCreateError(std::string_view path, int systemError)
+    : EStreamError(FormatText(msg::FCreateError, {path}), systemError) {}
 EOutOfMemory::EOutOfMemory() : Exception(std::string(msg::OutOfMemory)) {}
 
 }  // namespace kelvo

@@ -22,29 +22,40 @@ private:
     std::string message_;
 };
 
+// A stream failure; the system's error behind it, when one is known, is kept
+// apart from the message so that the message stays the program's own.
 class EStreamError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EStreamError(std::string message, int systemError = 0)
+        : Exception(std::move(message)), systemError_(systemError) {}
+    // An errno value, kNotRegularFile, or 0 when none is known.
+    int SystemError() const noexcept { return systemError_; }
+
+private:
+    int systemError_;
 };
+
+// Our own code beside errno's: the path names a pipe, device or socket.
+inline constexpr int kNotRegularFile = -1;
 
 class EReadError : public EStreamError {
 public:
-    EReadError();
+    explicit EReadError(int systemError = 0);
 };
 
 class EWriteError : public EStreamError {
 public:
-    EWriteError();
+    explicit EWriteError(int systemError = 0);
 };
 
 class EFOpenError : public EStreamError {
 public:
-    explicit EFOpenError(std::string_view path);
+    explicit EFOpenError(std::string_view path, int systemError = 0);
 };
 
 class EFCreateError : public EStreamError {
 public:
-    explicit EFCreateError(std::string_view path);
+    explicit EFCreateError(std::string_view path, int systemError = 0);
 };
 
 class EOutOfMemory : public Exception {

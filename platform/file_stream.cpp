@@ -43,15 +43,18 @@ TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path) {
     const int lock = fd_ >= 0 ? LockKind(mode) : 0;
     struct stat st {};
     const bool regular = fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    int error = fd_ < 0 ? errno : 0;
+    if (fd_ >= 0 && !regular) error = S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
     // Truncate only once the lock is held, so a file in use is never emptied.
     const bool ok = regular && (lock == 0 || ::flock(fd_, lock | LOCK_NB) == 0) &&
                     (!create || ::ftruncate(fd_, 0) == 0) &&
                     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) == 0;
     if (!ok) {
+        if (error == 0) error = errno;
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        if (create) throw EFCreateError(path);
-        throw EFOpenError(path);
+        if (create) throw EFCreateError(path, error);
+        throw EFOpenError(path, error);
     }
 }
 
@@ -65,6 +68,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
     while (done < count) {
         const ssize_t n = ::read(fd_, out + done, count - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) lastError_ = errno;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
@@ -77,6 +81,7 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
     while (done < count) {
         const ssize_t n = ::write(fd_, in + done, count - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) lastError_ = errno;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }

@@ -28,12 +28,14 @@ public:
     std::size_t Write(const void* buffer, std::size_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     void SetSize(std::int64_t size) override;
+    int LastSystemError() const override { return lastError_; }
 
     const std::string& FileName() const { return path_; }
 
 private:
     std::string path_;
     int fd_ = -1;
+    int lastError_ = 0;
 };
 
 }  // namespace kelvo

@@ -40,9 +40,9 @@ std::string CreateTemporary(const std::string& target) {
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST) break;
+        if (errno != EEXIST) throw EFCreateError(target, errno);
     }
-    throw EFCreateError(target);
+    throw EFCreateError(target, EEXIST);
 }
 
 }  // namespace
@@ -50,9 +50,10 @@ std::string CreateTemporary(const std::string& target) {
 TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
-                   ::access(target.c_str(), W_OK) != 0))
-        throw EFCreateError(target);
+    if (exists && S_ISDIR(existing.st_mode)) throw EFCreateError(target, EISDIR);
+    if (exists &&
+        ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0))
+        throw EFCreateError(target, EACCES);
     if (exists) {
         replaced_ = true;
         mode_ = existing.st_mode & 07777;
@@ -62,9 +63,9 @@ TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
     temporary_ = CreateTemporary(target);
     try {
         stream_ = std::make_unique<TFileStream>(temporary_, fmOpenReadWrite | fmShareExclusive);
-    } catch (...) {
+    } catch (const EStreamError& e) {
         ::unlink(temporary_.c_str());
-        throw EFCreateError(target);
+        throw EFCreateError(target, e.SystemError());
     }
 }
 
@@ -76,6 +77,7 @@ TReplacingFile::~TReplacingFile() {
 void TReplacingFile::Commit() {
     const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    int error = synced ? 0 : errno;
     if (fd >= 0) ::close(fd);
     stream_.reset();
     if (synced && replaced_) {
@@ -85,7 +87,8 @@ void TReplacingFile::Commit() {
             // Only the superuser may give a file away; keeping ours is fine.
         }
     }
-    if (!synced || ::rename(temporary_.c_str(), target_.c_str()) != 0) throw EFCreateError(target_);
+    if (synced && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+    if (error != 0) throw EFCreateError(target_, error);
     committed_ = true;
 }
 

@@ -23,6 +23,8 @@ public:
     virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
     virtual std::int64_t Size();
     virtual void SetSize(std::int64_t size) = 0;
+    // The system's error of the last short read or write, 0 when none is known.
+    virtual int LastSystemError() const { return 0; }
 
     std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(std::int64_t position) { Seek(position, TSeekOrigin::soBeginning); }

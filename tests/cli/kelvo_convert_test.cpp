@@ -292,9 +292,10 @@ TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
               (std::vector<std::string>{
                   failed(2, dir.File("broken.bmp"), "ビットマップイメージが不正です"),
                   failed(3, dir.File("empty.bmp"), "ビットマップイメージが不正です"),
-                  failed(4, dir.File("folder"), "ファイル " + dir.File("folder") + " は開けません"),
+                  failed(4, dir.File("folder"), "ファイル " + dir.File("folder") + " は開けません（フォルダです）"),
                   failed(5, dir.File("missing.bmp"),
-                         "ファイル " + dir.File("missing.bmp") + " は開けません"),
+                         "ファイル " + dir.File("missing.bmp") +
+                             " は開けません（ファイルまたはフォルダがありません）"),
                   // "folder" already makes folder.png.
                   failed(6, dir.File("folder.bmp"),
                          "変換先 " + dir.File("folder.png") + " は " + dir.File("folder") +
@@ -338,7 +339,7 @@ TEST(KelvoConvert, RecursiveConvertsBitmapsAllLevelsDownWithAnyNames) {
     const ProgramRun flat = RunKelvoConvert({dir.File("写真 フォルダ")});
     EXPECT_EQ(flat.exitStatus, 1) << "a folder without -r fails";
     EXPECT_EQ(flat.err, "変換失敗#1/1 : " + dir.File("写真 フォルダ") + " : ファイル " +
-                            dir.File("写真 フォルダ") + " は開けません\n");
+                            dir.File("写真 フォルダ") + " は開けません（フォルダです）\n");
 
     const ProgramRun run = RunKelvoConvert({"-r", "-q", dir.Path().string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;

@@ -146,7 +146,7 @@ TEST_F(BatchDriver, FailedFilesAreLoggedAndTheBatchStillCloses) {
         "変換失敗#1/3 : " + Path("bad.bmp") + " : ビットマップイメージが不正です",
         Start(2, 3, Path("folder.BMP"), Path("folder.png")),
         "変換失敗#2/3 : " + Path("folder.BMP") + " : ファイル " + Path("folder.BMP") +
-            " は開けません",
+            " は開けません（フォルダです）",
         Start(3, 3, good, Path("good.png")),
     };
     ASSERT_EQ(host.log.size(), 7u);
@@ -162,7 +162,7 @@ TEST_F(BatchDriver, EverythingFailedStillGivesTheClosingLine) {
     RunBatch(host, FastOptions(), {Path("gone.bmp")});
     ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1], "変換失敗#1/1 : " + Path("gone.bmp") + " : ファイル " +
-                               Path("gone.bmp") + " は開けません");
+                               Path("gone.bmp") + " は開けません（ファイルまたはフォルダがありません）");
     EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
     EXPECT_EQ(host.log[3], "成功 0件、失敗 1件");
 }

@@ -68,7 +68,7 @@ TEST(CommandLineFiles, RelativeNameWithoutACurrentFolderFailsAsThatFile) {
     EXPECT_EQ(folder, "");
     EXPECT_EQ(files, (std::vector<std::string>{"a.bmp", "/abs/b.bmp"}));
     ASSERT_EQ(host.log.size(), 4u);
-    EXPECT_EQ(host.log[1], "変換失敗#1/1 : a.bmp : ファイル a.bmp は開けません");
+    EXPECT_EQ(host.log[1], "変換失敗#1/1 : a.bmp : ファイル a.bmp は開けません（ファイルまたはフォルダがありません）");
     EXPECT_FALSE(std::filesystem::exists("/a.png"));
 }
 

@@ -111,7 +111,7 @@ TEST_F(ConversionPool, EventsNameEachFileAndItsOutcome) {
     EXPECT_EQ(events.lines[1], "converted #0 a.bmp");
     EXPECT_EQ(events.lines[2], "started #1 missing.bmp");
     EXPECT_EQ(events.lines[3],
-              "failed ファイル " + dir_.File("missing.bmp") + " は開けません #1 missing.bmp");
+              "failed ファイル " + dir_.File("missing.bmp") + " は開けません（ファイルまたはフォルダがありません） #1 missing.bmp");
     EXPECT_EQ(events.lines[4], "started #2 c.bmp");
     EXPECT_EQ(events.lines[5], "converted #2 c.bmp");
     for (int percent : events.percents) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
@@ -142,7 +142,7 @@ TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
     EXPECT_TRUE(has("converted #0 a.bmp"));
     EXPECT_TRUE(has("failed 変換先 " + png + " は " + dir_.File("a.bmp") +
                     " の変換で使われています #1 a.BMP"));
-    EXPECT_TRUE(has("failed ファイル " + dir_.File("pipe.bmp") + " は開けません #2 pipe.bmp"));
+    EXPECT_TRUE(has("failed ファイル " + dir_.File("pipe.bmp") + " は開けません（通常のファイルではありません） #2 pipe.bmp"));
     EXPECT_TRUE(has("failed 変換先 " + (dir_.Path() / "." / "a.png").string() + " は " +
                     dir_.File("a.bmp") + " の変換で使われています #3 a.bmp"));
     EXPECT_TRUE(has("converted #4 b.bmp"));
@@ -152,6 +152,39 @@ TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
     const test::TestPicture first = test::MakeTestPicture(8, 8, 1, false);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(decoded.Pixel(x, y)[0], first.At(x, y).r);
+    }
+}
+
+// A failure line says why, after the message of what failed.
+TEST_F(ConversionPool, FailuresGiveTheSystemsReason) {
+    Bitmap("ok.bmp", 4, 4);
+    test::WriteBytes(dir_.File("locked.png"), {'o', 'l', 'd'});
+    fs::permissions(dir_.File("locked.png"), fs::perms::owner_read);
+    fs::copy_file(dir_.File("ok.bmp"), dir_.File("locked.bmp"));
+    const std::string longName(250, 'n');
+    const struct {
+        TConversionFile file;
+        std::string reason;
+    } cases[] = {
+        {{0, dir_.File("gone.bmp"), dir_.File("gone.png")},
+         "ファイル " + dir_.File("gone.bmp") + " は開けません（ファイルまたはフォルダがありません）"},
+        {{0, dir_.Path().string(), dir_.File("x.png")},
+         "ファイル " + dir_.Path().string() + " は開けません（フォルダです）"},
+        {{0, dir_.File("locked.bmp"), dir_.File("locked.png")},
+         "ファイル " + dir_.File("locked.png") + " を作成できません（アクセスが拒否されました）"},
+        {{0, dir_.File("ok.bmp"), dir_.File(longName + ".png")},
+         "ファイル " + dir_.File(longName + ".png") + " を作成できません（名前が長すぎます）"},
+        {{0, dir_.File("ok.bmp"), dir_.File("no/such/folder/ok.png")},
+         "ファイル " + dir_.File("no/such/folder/ok.png") +
+             " を作成できません（ファイルまたはフォルダがありません）"},
+    };
+    for (const auto& c : cases) {
+        EventLog events;
+        TConversionPool pool(TConversionPool::TSettings{}, events);
+        RunAll(pool, {c.file});
+        ASSERT_EQ(events.lines.size(), 2u);
+        EXPECT_EQ(events.lines[1], "failed " + c.reason + " #0 " +
+                                       fs::path(c.file.Source).filename().string());
     }
 }
 

@@ -1,0 +1,12 @@
+// The reason a failure line gives for a system error: a short Japanese text for
+// what users meet most, the system's own text otherwise.
+#pragma once
+
+#include <string>
+
+namespace kelvo {
+
+// `error` is an errno value or kNotRegularFile.
+std::string SystemErrorText(int error);
+
+}  // namespace kelvo
