@@ -90,6 +90,15 @@ void TForm1::DropFilesWhenShown(std::vector<std::string> fnames) {
     filesWhenShown_ = std::move(fnames);
 }
 
+void TForm1::TakeHandedOverFiles(const std::vector<std::string>& fnames) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    if (fnames.empty()) return;
+    QMetaObject::invokeMethod(
+        this, [this, fnames] { FileDrop1DropFiles(0, 0, fnames); }, Qt::QueuedConnection);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (filesWhenShown_.empty()) return;

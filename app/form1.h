@@ -49,6 +49,9 @@ public:
     // Files named on the command line: one batch with them, as if dropped, from
     // the event loop once the window has been shown.
     void DropFilesWhenShown(std::vector<std::string> fnames);
+    // Files another start of the program handed over: the window comes forward
+    // and converts them as a drop, from the event loop.
+    void TakeHandedOverFiles(const std::vector<std::string>& fnames);
     // Saves the placement; false (the window stays) when that fails.
     bool FormCloseQuery();
     // Ends the program without the close query, so the placement is not saved.

@@ -1,0 +1,87 @@
+#include "app/single_instance.h"
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kPatienceMs = 5000;
+
+// Files as raw bytes, as names come from the command line.
+QByteArray Encode(const std::vector<std::string>& files) {
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << static_cast<quint32>(files.size());
+    for (const std::string& file : files)
+        out << QByteArray(file.data(), static_cast<qsizetype>(file.size()));
+    return message;
+}
+
+}  // namespace
+
+QString TSingleInstance::ChannelName() {
+    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
+    for (QChar& c : display) {
+        if (!c.isLetterOrNumber()) c = u'_';
+    }
+    return QStringLiteral("kelvo-%1-%2").arg(::getuid()).arg(display);
+}
+
+bool TSingleInstance::HandOver(const QString& channel, const std::vector<std::string>& files) {
+    QLocalSocket socket;
+    socket.connectToServer(channel);
+    if (!socket.waitForConnected(kPatienceMs)) return false;
+    socket.write(Encode(files));
+    if (!socket.waitForBytesWritten(kPatienceMs)) return false;
+    // The running program closes once it has read everything.
+    socket.waitForDisconnected(kPatienceMs);
+    return true;
+}
+
+TSingleInstance::TSingleInstance(QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this)) {
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, [this] { Accept(); });
+}
+
+TSingleInstance::~TSingleInstance() = default;
+
+bool TSingleInstance::Listen(const QString& channel) {
+    if (server_->listen(channel)) return true;
+    if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
+    // A program that answers holds the channel; one that ended without closing left it stale.
+    QLocalSocket probe;
+    probe.connectToServer(channel);
+    if (probe.waitForConnected(kPatienceMs / 5)) return false;
+    QLocalServer::removeServer(channel);
+    return server_->listen(channel);
+}
+
+void TSingleInstance::Accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            QDataStream in(socket);
+            in.startTransaction();
+            quint32 count = 0;
+            in >> count;
+            std::vector<std::string> files;
+            for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+                QByteArray file;
+                in >> file;
+                files.emplace_back(file.constData(), static_cast<std::size_t>(file.size()));
+            }
+            if (!in.commitTransaction()) return;  // the rest is still on its way
+            socket->disconnectFromServer();
+            if (OnFilesHandedOver) OnFilesHandedOver(files);
+        });
+    }
+}
+
+}  // namespace kelvo
