@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <string_view>
 
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/exceptions.h"
+#include "platform/file_stream.h"
+#include "platform/memory_stream.h"
 
 namespace kelvo {
 
@@ -21,28 +24,36 @@ std::string_view DirectoryPart(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-std::string_view NamePart(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// Created with O_EXCL so that two writers never share one; the mode 0666 lets
-// the umask decide, as for any new file.
+// A name of fixed length, so that any target name the file system takes
+// leaves room for it. Created with O_EXCL so that two writers never share
+// one; the mode 0666 lets the umask decide, as for any new file. Empty, with
+// errno set, when none can be made.
 std::string CreateTemporary(const std::string& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(DirectoryPart(target));
-        name += '.';
-        name += NamePart(target);
-        name +=
-            '.' + std::to_string(::getpid()) + '.' + std::to_string(temporaryCounter++) + ".tmp";
-        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        char name[32];
+        std::snprintf(name, sizeof name, ".kelvo-%08x%08x.tmp", static_cast<unsigned>(::getpid()),
+                      temporaryCounter++);
+        std::string path(DirectoryPart(target));
+        path += name;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
-            return name;
+            return path;
         }
         if (errno != EEXIST) break;
     }
-    throw EFCreateError(target);
+    return {};
+}
+
+bool WriteAll(int fd, const unsigned char* data, std::int64_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<std::size_t>(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 }  // namespace
@@ -60,6 +71,13 @@ TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
         group_ = existing.st_gid;
     }
     temporary_ = CreateTemporary(target);
+    if (temporary_.empty()) {
+        // A folder we may not write: an existing file is rewritten in place.
+        const bool folderRefused = errno == EACCES || errno == EPERM;
+        if (!exists || !folderRefused) throw EFCreateError(target);
+        stream_ = std::make_unique<TMemoryStream>();
+        return;
+    }
     try {
         stream_ = std::make_unique<TFileStream>(temporary_, fmOpenReadWrite | fmShareExclusive);
     } catch (...) {
@@ -70,10 +88,11 @@ TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
 
 TReplacingFile::~TReplacingFile() {
     stream_.reset();
-    if (!committed_) ::unlink(temporary_.c_str());
+    if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void TReplacingFile::Commit() {
+    if (temporary_.empty()) return RewriteInPlace();
     const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
@@ -86,6 +105,18 @@ void TReplacingFile::Commit() {
         }
     }
     if (!synced || ::rename(temporary_.c_str(), target_.c_str()) != 0) throw EFCreateError(target_);
+    committed_ = true;
+}
+
+// Truncating is the point of no return: everything before it could still fail
+// without touching the target.
+void TReplacingFile::RewriteInPlace() {
+    auto& memory = static_cast<TMemoryStream&>(*stream_);
+    const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool written = fd >= 0 && WriteAll(fd, memory.Memory(), memory.Size()) && ::fsync(fd) == 0;
+    if (fd >= 0 && ::close(fd) != 0) written = false;
+    stream_.reset();
+    if (!written) throw EFCreateError(target_);
     committed_ = true;
 }
 
