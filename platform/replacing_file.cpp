@@ -45,6 +45,22 @@ std::string CreateTemporary(const std::string& target) {
     return {};
 }
 
+// The file a chain of symbolic links ends at, so that writing replaces that
+// file and the links stay links. A name that is not a link is its own end;
+// too long a chain is left for the write to fail on.
+std::string FollowLinks(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= to.size()) return path;
+        to.resize(static_cast<std::size_t>(n));
+        path = to.front() == '/' ? to : std::string(DirectoryPart(path)) + to;
+    }
+    return path;
+}
+
 bool WriteAll(int fd, const unsigned char* data, std::int64_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, static_cast<std::size_t>(size));
@@ -58,11 +74,12 @@ bool WriteAll(int fd, const unsigned char* data, std::int64_t size) {
 
 }  // namespace
 
-TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
+TReplacingFile::TReplacingFile(const std::string& target)
+    : target_(target), file_(FollowLinks(target)) {
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::stat(file_.c_str(), &existing) == 0;
     if (exists && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
-                   ::access(target.c_str(), W_OK) != 0))
+                   ::access(file_.c_str(), W_OK) != 0))
         throw EFCreateError(target);
     if (exists) {
         replaced_ = true;
@@ -70,7 +87,7 @@ TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
         owner_ = existing.st_uid;
         group_ = existing.st_gid;
     }
-    temporary_ = CreateTemporary(target);
+    temporary_ = CreateTemporary(file_);
     if (temporary_.empty()) {
         // A folder we may not write: an existing file is rewritten in place.
         const bool folderRefused = errno == EACCES || errno == EPERM;
@@ -104,7 +121,7 @@ void TReplacingFile::Commit() {
             // Only the superuser may give a file away; keeping ours is fine.
         }
     }
-    if (!synced || ::rename(temporary_.c_str(), target_.c_str()) != 0) throw EFCreateError(target_);
+    if (!synced || ::rename(temporary_.c_str(), file_.c_str()) != 0) throw EFCreateError(target_);
     committed_ = true;
 }
 
@@ -112,7 +129,7 @@ void TReplacingFile::Commit() {
 // without touching the target.
 void TReplacingFile::RewriteInPlace() {
     auto& memory = static_cast<TMemoryStream&>(*stream_);
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     bool written = fd >= 0 && WriteAll(fd, memory.Memory(), memory.Size()) && ::fsync(fd) == 0;
     if (fd >= 0 && ::close(fd) != 0) written = false;
     stream_.reset();

@@ -2,7 +2,8 @@
 // target's directory, which takes the target's place only on Commit; on any
 // other way out it is removed and the target stays as it was. A target that
 // may be written in a folder that may not is rewritten in place on Commit from
-// content held in memory until then, so only that last write can fail.
+// content held in memory until then, so only that last write can fail. A
+// symbolic link stays a link: the file it leads to is the one replaced.
 #pragma once
 
 #include <memory>
@@ -34,7 +35,8 @@ public:
 private:
     void RewriteInPlace();
 
-    std::string target_;
+    std::string target_;  // as given, for messages
+    std::string file_;    // where a chain of symbolic links from it ends
     std::string temporary_;
     std::unique_ptr<TStream> stream_;
     bool committed_ = false;
