@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -211,6 +212,36 @@ TEST(InflateEngines, ReadThePngSuiteAlike) {
     }
     EXPECT_EQ(files, 175);
     EXPECT_GT(decoded, 150);
+}
+
+// The regression files read by default as zlib reads them; those whose image
+// data zlib refuses fail with the read error.
+TEST(InflateEngines, ReadTheRegressionFilesAsZlib) {
+    const std::string refused[] = {
+        "incomplete_distance_code.png",
+        "preset_dictionary.png",
+        "preset_dictionary_first_idat_1_bytes.png",
+        "preset_dictionary_first_idat_2_bytes.png",
+        "preset_dictionary_first_idat_3_bytes.png",
+        "preset_dictionary_first_idat_4_bytes.png",
+        "preset_dictionary_first_idat_5_bytes.png",
+    };
+    const std::filesystem::path folder = KELVO_PNG_REGRESSIONS_DIR;
+    for (const std::string& name : refused) {
+        ASSERT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const Bytes file = Contents(entry.path());
+        const Outcome zlib = Read(file, TInflateLibrary::Zlib);
+        if (std::find(std::begin(refused), std::end(refused), name) != std::end(refused)) {
+            EXPECT_EQ(zlib.error, msg::ReadImageError);
+        }
+        const Outcome other = Read(file, kDefaultInflate);
+        EXPECT_EQ(other.error, zlib.error);
+        EXPECT_TRUE(other == zlib);
+    }
 }
 
 }  // namespace
