@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -212,6 +213,29 @@ TEST(InflateEngines, ReadThePngSuiteAlike) {
     }
     EXPECT_EQ(files, 175);
     EXPECT_GT(decoded, 150);
+}
+
+// Asked for the whole image data, the reader takes a stream only when it ends
+// with its Adler-32 right and nothing after it, in any chunks.
+TEST(InflateEngines, WholeImageDataIsOneCompleteStream) {
+    const std::set<std::string> taken = {"Whole",
+                                         "Stored",
+                                         "OneChunkPerByte",
+                                         "FastestLevel",
+                                         "ChecksumInALaterChunk",
+                                         "SmallDeclaredWindow"};
+    for (const StreamCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Decoded d;
+        d.reader.WholeImageData = true;
+        std::string error;
+        try {
+            test::Decode(c.file, d);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, taken.contains(c.name) ? "" : std::string(msg::ReadImageError));
+    }
 }
 
 // The regression files read by default as zlib reads them; those whose image
