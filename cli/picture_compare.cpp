@@ -8,7 +8,9 @@
 #include "bitmap/bitmap.h"
 #include "bitmap/bitmap_colours.h"
 #include "bitmap/pixel_format.h"
+#include "cli/png_container_check.h"
 #include "platform/file_stream.h"
+#include "platform/memory_stream.h"
 #include "png/rodovo.h"
 
 namespace kelvo {
@@ -105,11 +107,17 @@ std::string SizeText(const TBitmap& picture) {
 
 void VerifyConversion(const TBitmap& source, const TBitmap& sourceMask,
                       const std::string& pngFileName) {
-    TRODOVO written;
+    // Read once: the container check and the decoder see the same bytes.
+    TMemoryStream bytes;
     {
         TFileStream file(pngFileName, fmOpenRead | fmShareDenyWrite);
-        written.LoadFromStream(file);
+        bytes.LoadFromStream(file);
     }
+    CheckPngContainer(bytes.Memory(), static_cast<std::size_t>(bytes.Size()));
+    TRODOVO written;
+    written.WholeImageData = true;
+    bytes.SetPosition(0);
+    written.LoadFromStream(bytes);
     const TBitmap& decoded = written.Bitmap();
     const TBitmap& decodedMask = written.AlphaBitmap();
     if (decoded.Width() != source.Width() || decoded.Height() != source.Height()) {

@@ -55,7 +55,9 @@ public:
 protected:
     // The destination is written whole or not at all: the PNG goes to a
     // temporary file beside it and replaces it only once complete, so a failed
-    // or cancelled conversion leaves an existing PNG as it was. An empty
+    // or cancelled conversion leaves an existing PNG as it was (in a folder
+    // the user may not write, a PNG they may write is rewritten in place once
+    // the new one is complete in memory). An empty
     // picture, an alpha channel and the time stamp are handled as the user
     // would expect: the first fails, the second is kept, the third is copied
     // when asked.

@@ -20,7 +20,8 @@ struct TFormPlacement {
 
 // Writes "Maximized", "Top", "Left", "Width", "Height" in that order.
 void WritePlacement(TIniFile& ini, std::string_view section, const TFormPlacement& placement);
-// Each missing or unreadable value keeps the one of `current`.
+// Each missing or unreadable value, and each no window can take (an edge
+// beyond ±32767, a size outside 1 to 32767), keeps the one of `current`.
 TFormPlacement ReadPlacement(const TIniFile& ini, std::string_view section,
                              const TFormPlacement& current);
 // Moves the frame onto a screen of the given size; the size never changes, so a

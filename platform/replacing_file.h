@@ -1,12 +1,15 @@
 // Writes a file whole or not at all: the content goes to a temporary file in the
 // target's directory, which takes the target's place only on Commit; on any
-// other way out it is removed and the target stays as it was.
+// other way out it is removed and the target stays as it was. A target that
+// may be written in a folder that may not is rewritten in place on Commit from
+// content held in memory until then, so only that last write can fail. A
+// symbolic link stays a link: the file it leads to is the one replaced.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "platform/file_stream.h"
+#include "platform/stream.h"
 
 namespace kelvo {
 
@@ -14,24 +17,28 @@ class TReplacingFile {
 public:
     // Raises EFCreateError with the target's path when the target is a
     // directory or an existing file that may not be written (a file without any
-    // write permission counts as read-only even for the superuser), or when no
-    // temporary file can be made beside it.
+    // write permission counts as read-only even for the superuser), or when it
+    // is new and no temporary file can be made beside it.
     explicit TReplacingFile(const std::string& target);
     ~TReplacingFile();
     TReplacingFile(const TReplacingFile&) = delete;
     TReplacingFile& operator=(const TReplacingFile&) = delete;
 
     TStream& Stream() { return *stream_; }
+    // Empty while the content is held in memory.
     const std::string& TemporaryName() const { return temporary_; }
 
-    // Flushes the content to disk and renames it over the target; raises
+    // Flushes the content to disk and puts it in the target's place; raises
     // EFCreateError with the target's path when that fails.
     void Commit();
 
 private:
-    std::string target_;
+    void RewriteInPlace();
+
+    std::string target_;  // as given, for messages
+    std::string file_;    // where a chain of symbolic links from it ends
     std::string temporary_;
-    std::unique_ptr<TFileStream> stream_;
+    std::unique_ptr<TStream> stream_;
     bool committed_ = false;
     bool replaced_ = false;  // the target existed
     unsigned mode_ = 0;

@@ -71,6 +71,7 @@ std::int32_t TRODOVOReadStream::RefillImageData(TRowInflater& inflater) {
 void TRODOVOReadStream::ReadImageData() {
     if (Has(ImageDone)) {
         // A trailing chunk of image data: skipped whole, once.
+        if (WholeImageData && ChunkRemaining > 0) throw ERODOVO(msg::ReadImageError);
         if (ChunkRemaining > 0) Skip(static_cast<std::int32_t>(ChunkRemaining));
         ChunkRemaining = 0;
         return;
@@ -89,6 +90,9 @@ void TRODOVOReadStream::ReadImageData() {
         }
     } cleanup{*this};
     DecodePasses();
+    if (WholeImageData && !EndOfData && !Aborted &&
+        (RowInflater.FinishStream() != 0 || ChunkRemaining != 0))
+        throw ERODOVO(msg::ReadImageError);
     ChunkFlags |= ImageDone;
 }
 

@@ -27,6 +27,9 @@ public:
     // Inputs, set before ReadFromStream. Records referred to stay the
     // caller's; the read clears them and fills them from the file.
     bool CheckSignature = true;
+    // The image data must be one whole zlib stream, its Adler-32 right, with
+    // nothing after it; by default it may stop after the last row or run on.
+    bool WholeImageData = false;
     bool Use16BitColor = false;  // 8-bit truecolour with sBIT 5,5,5 or 5,6,5 as 5-6-5 pixels
     TInflateLibrary InflateEngine = kDefaultInflate;
     std::string Key;  // for the row hook when the private chunk asks for one

@@ -119,6 +119,7 @@ void TRODOVO::LoadFromStream(TStream& stream) {
     reader.Key = Key;
     reader.CheckMacBinary = CheckMacBinary;
     reader.Use16BitColor = Use16BitColor;
+    reader.WholeImageData = WholeImageData;
     reader.ModifiedTime = &ModifiedTime;
     reader.Chromaticities = &Chromaticities;
     reader.GIFControl = &GIFControl;

@@ -54,6 +54,8 @@ public:
     TPNGChromaticities Chromaticities;
     TPNGGIFControl GIFControl{};
     bool Use16BitColor = false;
+    // Loading: the image data must be one whole zlib stream with nothing after it.
+    bool WholeImageData = false;
 
     TKeyRequestEvent OnKeyRequest;
     TRowHookEvent OnRowEncode;

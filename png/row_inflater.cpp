@@ -44,6 +44,29 @@ std::int32_t TRowInflater::ReadRow() {
     return UnfilterRow();
 }
 
+std::int32_t TRowInflater::FinishStream() {
+    if (!Engine) return -1;
+    std::uint8_t spare = 0;
+    for (;;) {
+        TEngineIo io;
+        io.in = NextIn;
+        io.inLeft = AvailIn;
+        io.out = &spare;
+        io.outLeft = 1;
+        const std::int32_t status = Engine->Inflate(io);
+        NextIn = io.in;
+        AvailIn = static_cast<std::uint32_t>(io.inLeft);
+        if (io.outLeft == 0) return -1;  // more bytes than the image holds
+        if (status == TInflateEngine::kStreamEnd) return AvailIn == 0 ? 0 : -1;
+        // The bits already taken in may finish the stream; only then is more
+        // input asked for.
+        if (status < 0 && status != kEngineStuck) return status;
+        if (AvailIn != 0) return -1;
+        const std::int32_t refill = RefillInput ? RefillInput(*this) : -1;
+        if (refill != 0) return refill < 0 ? refill : -1;
+    }
+}
+
 std::int32_t TRowInflater::UnfilterRow() {
     const std::size_t bpp = PixelBits >= 8 ? static_cast<std::size_t>(PixelBits + 7) / 8 : 1;
     const bool known = kelvo::UnfilterRow(CurrentRow[0], CurrentRow + 1, PreviousRow + 1,

@@ -45,6 +45,10 @@ struct TRowInflater {
     // Inflates RowLength bytes into CurrentRow and unfilters them against
     // PreviousRow. 0, or negative when the data fails or ends first.
     std::int32_t ReadRow();
+    // Reads the stream on to its end after the last row: 0 when it ends, its
+    // check value right, with no inflated byte and no input left over; else
+    // negative.
+    std::int32_t FinishStream();
     // 0, or -1 for a filter type above 4.
     std::int32_t UnfilterRow();
     void ResetInflate();

@@ -10,9 +10,11 @@ namespace kelvo {
 
 enum class TInflateLibrary : std::uint8_t { Zlib, Igzip };
 
-// igzip inflates the same streams with the same outcome at a fraction of
-// zlib's time (bench/RESULTS.md).
-constexpr TInflateLibrary kDefaultInflate = TInflateLibrary::Igzip;
+// zlib: the reader refuses every stream zlib refuses. igzip, at about half
+// the time (bench/RESULTS.md), takes Huffman codes that leave part of their
+// code space unused, which zlib refuses, and decodes some of them to other
+// bytes; no cheap check of its own can tell without decoding the blocks.
+constexpr TInflateLibrary kDefaultInflate = TInflateLibrary::Zlib;
 
 // A fresh engine, not yet started; nullptr when its memory could not be had.
 std::unique_ptr<TInflateEngine> MakeInflateEngine(TInflateLibrary library);

@@ -545,5 +545,141 @@ TEST(KelvoConvert, VerifyAcceptsTrueOutputAndCatchesAnAlteredOne) {
     }
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+// A chunk as a PNG holds it, with its CRC.
+void PutChunk(Bytes& out, const std::string& type, const Bytes& data) {
+    const auto put32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    put32(static_cast<std::uint32_t>(data.size()));
+    Bytes typed(type.begin(), type.end());
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    put32(static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The fewest first bytes of `stream` that inflate to `rawSize` bytes.
+std::size_t BytesForRows(const Bytes& stream, std::size_t rawSize) {
+    Bytes raw(rawSize + 1);
+    for (std::size_t used = 1;; ++used) {
+        z_stream z{};
+        inflateInit(&z);
+        z.next_in = const_cast<Bytef*>(stream.data());
+        z.avail_in = static_cast<uInt>(used);
+        z.next_out = raw.data();
+        z.avail_out = static_cast<uInt>(raw.size());
+        inflate(&z, Z_SYNC_FLUSH);
+        const std::size_t out = z.total_out;
+        inflateEnd(&z);
+        if (out >= rawSize || used == stream.size()) return used;
+    }
+}
+
+// A file --verify must refuse though every pixel reads back right, whatever
+// reaches it between writing and reading: each kind of damage that a lenient
+// reader lets through, and that pngcheck and libpng refuse.
+TEST(KelvoConvert, VerifyRefusesADamagedContainer) {
+    test::TempDir dir;
+    WritePicture(dir.File("p.bmp"), 7, false);
+    ASSERT_EQ(RunKelvoConvert({"--verify", dir.File("p.bmp")}).exitStatus, 0);
+    const Bytes good = test::ReadWholeFile(dir.File("p.png"));
+    const std::vector<test::PngChunk> chunks = test::ReadPngChunks(good);
+    const auto idat = std::find_if(chunks.begin(), chunks.end(),
+                                   [](const test::PngChunk& c) { return c.type == "IDAT"; });
+    ASSERT_NE(idat, chunks.end());
+    ASSERT_EQ(std::next(idat)->type, "IEND") << "one IDAT, then IEND";
+    const Bytes& stream = idat->data;
+    // Everything before the image data, as written.
+    const Bytes header = [&] {
+        Bytes out(good.begin(), good.begin() + 8);
+        for (auto c = chunks.begin(); c != idat; ++c) PutChunk(out, c->type, c->data);
+        return out;
+    }();
+    const std::size_t idatAt = header.size();
+    const auto file = [&](const std::vector<std::pair<std::string, Bytes>>& rest) {
+        Bytes out = header;
+        for (const auto& [type, data] : rest) PutChunk(out, type, data);
+        return out;
+    };
+    const auto part = [&](std::size_t from, std::size_t to) {
+        return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(from),
+                     stream.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const std::size_t n = stream.size();
+    Bytes wrongAdler = part(n - 4, n);
+    wrongAdler[3] ^= 1;
+    ASSERT_EQ(chunks[0].type, "IHDR");
+    ASSERT_EQ(chunks[0].data[9], 2) << "true colour";
+    const std::size_t width = chunks[0].data[2] << 8 | chunks[0].data[3];
+    const std::size_t height = chunks[0].data[6] << 8 | chunks[0].data[7];
+    const std::size_t rowsEnd = BytesForRows(stream, (1 + 3 * width) * height);
+    ASSERT_LT(rowsEnd, n - 4);
+    Bytes badCrc = good;
+    badCrc[idatAt + 8 + n] ^= 1;  // the IDAT's CRC
+    Bytes badSignature = good;
+    badSignature[1] = 'Q';
+    const Bytes cutAfterTheRows(good.begin(),
+                                good.begin() + static_cast<std::ptrdiff_t>(idatAt + 8 + rowsEnd));
+    Bytes afterIend = good;
+    afterIend.push_back(0);
+
+    const std::string kReadError = "Read Image (PNG): Read Error";
+    const auto container = [](const std::string& what) {
+        return "検証エラー：PNGの構造が不正です (" + what + ")";
+    };
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"IDAT CRC wrong", badCrc, container("IDAT CRC")},
+        {"signature wrong", badSignature, container("signature")},
+        {"cut after the last row", cutAfterTheRows, container("cut in a chunk")},
+        {"no IEND", file({{"IDAT", stream}}), container("cut after IDAT")},
+        {"data after IEND", afterIend, container("data after IEND")},
+        {"IDATs apart",
+         file({{"IDAT", part(0, n / 2)},
+               {"tEXt", {'a', 0, 'b'}},
+               {"IDAT", part(n / 2, n)},
+               {"IEND", {}}}),
+         container("IDAT apart from the others")},
+        {"wrong Adler-32 in a later IDAT",
+         file({{"IDAT", part(0, n - 4)}, {"IDAT", wrongAdler}, {"IEND", {}}}), kReadError},
+        {"stream without Adler-32", file({{"IDAT", part(0, n - 4)}, {"IEND", {}}}), kReadError},
+        {"data after the stream", file({{"IDAT", part(0, n) + Bytes{1, 2}}, {"IEND", {}}}),
+         kReadError},
+        {"IDAT after the stream", file({{"IDAT", stream}, {"IDAT", {1, 2}}, {"IEND", {}}}),
+         kReadError},
+    };
+    // The same file whole, in IDATs split anywhere, passes.
+    test::WriteBytes(dir.File("split.png"), file({{"IDAT", part(0, 1)},
+                                                  {"IDAT", {}},
+                                                  {"IDAT", part(1, n - 2)},
+                                                  {"IDAT", part(n - 2, n)},
+                                                  {"IEND", {}}}));
+    test::RunOptions shim;
+    shim.environment = {std::string("LD_PRELOAD=") + KELVO_RENAME_SHIM,
+                        "KELVO_TEST_SUBSTITUTE_PNG=" + dir.File("damaged.png"),
+                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+    std::filesystem::copy_file(dir.File("split.png"), dir.File("damaged.png"));
+    const ProgramRun whole = RunKelvoConvert({"--verify", dir.File("p.bmp")}, shim);
+    EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteBytes(dir.File("damaged.png"), c.bytes);
+        const ProgramRun run = RunKelvoConvert({"--verify", dir.File("p.bmp")}, shim);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "変換失敗#1/1 : " + dir.File("p.bmp") + " : " + c.reason + "\n");
+    }
+}
+
 }  // namespace
 }  // namespace kelvo

@@ -161,7 +161,7 @@ TEST_F(ConversionPool, FailuresGiveTheSystemsReason) {
     test::WriteBytes(dir_.File("locked.png"), {'o', 'l', 'd'});
     fs::permissions(dir_.File("locked.png"), fs::perms::owner_read);
     fs::copy_file(dir_.File("ok.bmp"), dir_.File("locked.bmp"));
-    const std::string longName(250, 'n');
+    const std::string longName(300, 'n');  // past any name the file system takes
     const struct {
         TConversionFile file;
         std::string reason;

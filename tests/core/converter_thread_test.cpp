@@ -18,6 +18,7 @@
 #include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace kelvo {
 namespace {
@@ -278,6 +279,47 @@ TEST(ConverterThread, TimeStampIsCopiedWhenAskedAndExpressible) {
             EXPECT_GE(MtimeOf(dir.File("t.png")), before);
         }
     }
+}
+
+// The PNG's name is the longest part of any file the conversion makes.
+TEST(ConverterThread, LongestNamesConvert) {
+    std::string kanji;
+    for (int i = 0; i < 81; ++i) kanji += "写";
+    test::TempDir dir;
+    const auto picture = test::MakeTestPicture(6, 5, 11, false);
+    for (const std::string& stem : {kanji, std::string(241, 'a'), std::string(247, 'b')}) {
+        SCOPED_TRACE(stem.size() + 4);
+        test::WriteBmpFile(dir.File(stem + ".bmp"), picture, false);
+        ASSERT_EQ(Convert(dir.File(stem + ".bmp"), dir.File(stem + ".png")), "");
+        ExpectSamePixels(picture, dir.File(stem + ".png"), false);
+    }
+    EXPECT_EQ(EntriesIn(dir.Path()), 6u);
+}
+
+// A PNG the user may write in a folder they may not: the old one is rewritten
+// with the new picture, and no other file appears there.
+TEST(ConverterThread, WritablePngInALockedFolderIsRewritten) {
+    test::TempDir dir;
+    const fs::path folder = dir.Path() / "locked";
+    fs::permissions(dir.Path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directory(folder);
+    const auto picture = test::MakeTestPicture(33, 21, 12, true);
+    const std::string bmp = (folder / "写真.bmp").string();
+    const std::string png = (folder / "写真.png").string();
+    test::WriteBmpFile(bmp, picture, true);
+    test::WriteBytes(png, std::vector<std::uint8_t>(100000, 0xCD));
+    fs::permissions(png, fs::perms::all);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    Options options;
+    options.adjustTimeStamp = false;
+    EXPECT_EQ(test::RunUnprivileged([&] { return Convert(bmp, png, options); }), "");
+    fs::permissions(folder, fs::perms::owner_all);
+    ExpectSamePixels(picture, png, true);
+    std::string report;
+    EXPECT_TRUE(test::PngcheckAccepts(png, &report)) << report;
+    EXPECT_EQ(EntriesIn(folder), 2u);
 }
 
 TEST(ConverterThread, TwoConversionsAtOnce) {

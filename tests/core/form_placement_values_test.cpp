@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "tests/support/temp_dir.h"
@@ -35,6 +36,46 @@ TEST(FormPlacementValues, MissingOrUnreadableValuesKeepTheFormsOwn) {
     TFormPlacement maximized = kDesign;
     maximized.Maximized = true;
     EXPECT_TRUE(ReadPlacement(ini, "desktop", maximized).Maximized);
+}
+
+// Values no window can take, the extremes of int among them, keep the form's
+// own; everything a window can take is kept and fitted as usual.
+TEST(FormPlacementValues, ValuesNoWindowCanTakeKeepTheFormsOwn) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case {
+        const char* stored;
+        TFormPlacement read;
+        TFormPlacement fitted;  // onto 1920 × 1080
+    };
+    const Case cases[] = {
+        {"Top=-2147483648\nLeft=-2147483648\nWidth=-2147483648\nHeight=-2147483648\n", kDesign,
+         kDesign},
+        {"Top=2147483647\nLeft=2147483647\nWidth=2147483647\nHeight=2147483647\n", kDesign,
+         kDesign},
+        {"Width=0\nHeight=-1\n", kDesign, kDesign},
+        {"Top=-32768\nLeft=32767\nWidth=32767\nHeight=1\n",
+         {false, -32768, 32767, 32767, 1},
+         {false, 0, 1920 - 32767, 32767, 1}},
+        {"Top=40000\nLeft=-40000\nWidth=40000\nHeight=40000\n", kDesign, kDesign},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(dir.File("kelvo.ini")) << "[desktop]\n" << c.stored;
+        TFormPlacement placement =
+            ReadPlacement(TIniFile(dir.File("kelvo.ini")), "desktop", kDesign);
+        EXPECT_EQ(placement, c.read);
+        FitToScreen(placement, 1920, 1080);
+        EXPECT_EQ(placement, c.fitted);
+    }
+    // Fitting alone takes any int without overflowing.
+    for (const int v : {kMin, kMin + 1, -1, 0, kMax - 1, kMax}) {
+        TFormPlacement placement{false, v, v, v, v};
+        FitToScreen(placement, 1920, 1080);
+        EXPECT_LE(placement.Left, 1920) << v;
+        EXPECT_LE(placement.Top, 1080) << v;
+    }
 }
 
 TEST(FormPlacementValues, FitToScreen) {

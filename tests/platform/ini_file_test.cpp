@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
@@ -140,6 +142,44 @@ TEST(IniFile, WritesKeepOtherSectionsKeysAndLines) {
               "InterlaceType=1\n\n[last]\nz=9\n[new]\nk=値\n");
     // Nothing but the file itself is left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// A settings file kept elsewhere behind a link: the link stays a link and the
+// file it leads to gets the value; the temporary file goes beside that file.
+TEST(IniFile, WritesGoThroughSymbolicLinks) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links;  // link, where it points
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"relative", {{"app/kelvo.ini", "../dotfiles/kelvo.ini"}}, true},
+        {"absolute", {{"app/kelvo.ini", "@dotfiles/kelvo.ini"}}, true},
+        {"chain",
+         {{"app/kelvo.ini", "other.ini"}, {"app/other.ini", "../dotfiles/kelvo.ini"}},
+         true},
+        {"dangling", {{"app/kelvo.ini", "../dotfiles/kelvo.ini"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        fs::create_directory(dir.File("app"));
+        fs::create_directory(dir.File("dotfiles"));
+        const std::string target = dir.File("dotfiles/kelvo.ini");
+        if (c.targetExists) WriteText(target, "[option]\nFilter=0\nOther=x\n");
+        for (const auto& [link, to] : c.links) {
+            fs::create_symlink(to[0] == '@' ? dir.File(to.substr(1)) : to, dir.File(link));
+        }
+        TIniFile(dir.File("app/kelvo.ini")).WriteInteger("option", "Filter", 4);
+        EXPECT_TRUE(fs::is_symlink(dir.File("app/kelvo.ini")));
+        EXPECT_EQ(ReadText(target),
+                  c.targetExists ? "[option]\nFilter=4\nOther=x\n" : "[option]\nFilter=4\n");
+        EXPECT_EQ(TIniFile(dir.File("app/kelvo.ini")).ReadInteger("option", "Filter", 0), 4);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("dotfiles")), {}), 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("app")), {}),
+                  static_cast<std::ptrdiff_t>(c.links.size()));
+    }
 }
 
 TEST(IniFile, FailedWritesNameTheFileAndChangeNothing) {

@@ -11,6 +11,7 @@
 #include "platform/exceptions.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged.h"
 
 namespace kelvo {
 namespace {
@@ -76,6 +77,99 @@ TEST(ReplacingFile, TargetsThatCannotBeWrittenAreRefused) {
     }
     EXPECT_EQ(ReadText(readOnly), "keep");
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
+}
+
+// Every name the file system takes can be written, the longest included: the
+// temporary name does not grow with the target's.
+TEST(ReplacingFile, NamesUpToTheFileSystemsLimitAreWritten) {
+    test::TempDir dir;
+    std::string kanji;
+    for (int i = 0; i < 81; ++i) kanji += "画";
+    for (const std::string& name :
+         {kanji + ".png", std::string(241, 'a') + ".png", std::string(247, 'b') + ".png",
+          std::string(251, 'c') + ".png"}) {
+        SCOPED_TRACE(name.size());
+        const std::string target = dir.File(name);
+        {
+            TReplacingFile file(target);
+            file.Stream().WriteBuffer("new", 3);
+            file.Commit();
+        }
+        EXPECT_EQ(ReadText(target), "new");
+    }
+    EXPECT_EQ(EntriesIn(dir.Path()), 4u);
+}
+
+// A folder the user may not write, as root too: its files are rewritten in
+// place when they may be written, and nothing else changes there.
+class LockedFolder {
+public:
+    LockedFolder() : folder_(dir_.Path() / "locked") {
+        fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+        fs::create_directory(folder_);
+    }
+    ~LockedFolder() { fs::permissions(folder_, fs::perms::owner_all); }
+
+    std::string File(const std::string& name, const char* content, fs::perms perms) {
+        const std::string path = (folder_ / name).string();
+        std::ofstream(path) << content;
+        fs::permissions(path, perms);
+        return path;
+    }
+    std::string Missing(const std::string& name) const { return (folder_ / name).string(); }
+    void Lock() {
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    }
+    std::size_t Entries() const { return EntriesIn(folder_); }
+
+private:
+    test::TempDir dir_;
+    fs::path folder_;
+};
+
+constexpr fs::perms kWritableByAll = fs::perms::owner_read | fs::perms::owner_write |
+                                     fs::perms::group_read | fs::perms::group_write |
+                                     fs::perms::others_read | fs::perms::others_write;
+
+TEST(ReplacingFile, WritableFileInALockedFolderIsRewrittenInPlace) {
+    LockedFolder folder;
+    const std::string writable =
+        folder.File("写真 a.png", "old content that is longer", kWritableByAll);
+    const std::string readOnly =
+        folder.File("ro.png", "keep", fs::perms::owner_read | fs::perms::others_read);
+    const std::string missing = folder.Missing("new.png");
+    folder.Lock();
+    const std::string outcome = test::RunUnprivileged([&]() -> std::string {
+        {
+            TReplacingFile file(writable);
+            file.Stream().WriteBuffer("new", 3);
+            if (ReadText(writable) != "old content that is longer") return "changed before Commit";
+            file.Commit();
+        }
+        if (ReadText(writable) != "new") return "not rewritten: " + ReadText(writable);
+        {
+            TReplacingFile file(writable);
+            file.Stream().WriteBuffer("partial", 7);
+        }
+        if (ReadText(writable) != "new") return "changed without Commit";
+        for (const std::string& target : {readOnly, missing}) {
+            try {
+                TReplacingFile file(target);
+                return target + " was not refused";
+            } catch (const EFCreateError& e) {
+                if (e.what() != "ファイル " + target + " を作成できません")
+                    return std::string("wrong message: ") + e.what();
+            }
+        }
+        return "";
+    });
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(ReadText(readOnly), "keep");
+    EXPECT_EQ(folder.Entries(), 2u);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -211,6 +213,59 @@ TEST(InflateEngines, ReadThePngSuiteAlike) {
     }
     EXPECT_EQ(files, 175);
     EXPECT_GT(decoded, 150);
+}
+
+// Asked for the whole image data, the reader takes a stream only when it ends
+// with its Adler-32 right and nothing after it, in any chunks.
+TEST(InflateEngines, WholeImageDataIsOneCompleteStream) {
+    const std::set<std::string> taken = {"Whole",
+                                         "Stored",
+                                         "OneChunkPerByte",
+                                         "FastestLevel",
+                                         "ChecksumInALaterChunk",
+                                         "SmallDeclaredWindow"};
+    for (const StreamCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Decoded d;
+        d.reader.WholeImageData = true;
+        std::string error;
+        try {
+            test::Decode(c.file, d);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, taken.contains(c.name) ? "" : std::string(msg::ReadImageError));
+    }
+}
+
+// The regression files read by default as zlib reads them; those whose image
+// data zlib refuses fail with the read error.
+TEST(InflateEngines, ReadTheRegressionFilesAsZlib) {
+    const std::string refused[] = {
+        "incomplete_distance_code.png",
+        "preset_dictionary.png",
+        "preset_dictionary_first_idat_1_bytes.png",
+        "preset_dictionary_first_idat_2_bytes.png",
+        "preset_dictionary_first_idat_3_bytes.png",
+        "preset_dictionary_first_idat_4_bytes.png",
+        "preset_dictionary_first_idat_5_bytes.png",
+    };
+    const std::filesystem::path folder = KELVO_PNG_REGRESSIONS_DIR;
+    for (const std::string& name : refused) {
+        ASSERT_TRUE(std::filesystem::exists(folder / name)) << name;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const Bytes file = Contents(entry.path());
+        const Outcome zlib = Read(file, TInflateLibrary::Zlib);
+        if (std::find(std::begin(refused), std::end(refused), name) != std::end(refused)) {
+            EXPECT_EQ(zlib.error, msg::ReadImageError);
+        }
+        const Outcome other = Read(file, kDefaultInflate);
+        EXPECT_EQ(other.error, zlib.error);
+        EXPECT_TRUE(other == zlib);
+    }
 }
 
 }  // namespace
