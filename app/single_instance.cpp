@@ -53,12 +53,13 @@ TSingleInstance::TSingleInstance(QObject* parent)
 TSingleInstance::~TSingleInstance() = default;
 
 bool TSingleInstance::Listen(const QString& channel) {
-    if (server_->listen(channel)) return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
-    // A program that answers holds the channel; one that ended without closing left it stale.
+    // Listening with access options renames a fresh socket over any old one, so
+    // a program that answers is asked first; one that ended without closing
+    // left a stale channel, which is taken over.
     QLocalSocket probe;
     probe.connectToServer(channel);
     if (probe.waitForConnected(kPatienceMs / 5)) return false;
+    if (server_->listen(channel)) return true;
     QLocalServer::removeServer(channel);
     return server_->listen(channel);
 }
