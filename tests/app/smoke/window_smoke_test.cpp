@@ -6,9 +6,12 @@
 // into a temporary folder first, so its settings file lands there.
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/support/bmp_files.h"
 #include "tests/app/smoke/x11_session.h"
@@ -75,6 +78,60 @@ int main(int argc, char** argv) {
         WaitUntil([&] { return (window = FindWindow(display, kelvo.Pid(), "Kelvo")) != 0; });
         if (window) SendDelete(display, window);
         checks.Check(window && kelvo.WaitForCleanExit(), "and the program closes as before");
+    }
+
+    // A large conversion: the window keeps answering the window manager's
+    // pings, a second start hands its file to the running program and ends, and
+    // a close during the batch keeps the window until the PNG is whole.
+    fs::create_directory(dir / "large");
+    kelvo::test::WriteBmpFile((dir / "large" / "big.bmp").string(),
+                              kelvo::test::MakeTestPicture(6000, 6000, 4, false), false);
+    kelvo::test::WriteBmpFile((dir / "large" / "small.bmp").string(),
+                              kelvo::test::MakeTestPicture(6, 6, 5, false), false);
+    {
+        const fs::path big = dir / "large" / "big.png";
+        const fs::path small = dir / "large" / "small.png";
+        Program kelvo(program, {"big.bmp"}, (dir / "large").string());
+        Window window = 0;
+        WaitUntil([&] { return (window = FindWindow(display, kelvo.Pid(), "Kelvo")) != 0; });
+        checks.Check(window != 0, "the window shows for a large file");
+        std::chrono::milliseconds slowest{0};
+        int pings = 0;
+        bool unanswered = false;
+        const auto pingFor = [&](std::chrono::milliseconds span) {
+            const auto until = std::chrono::steady_clock::now() + span;
+            while (std::chrono::steady_clock::now() < until && !fs::exists(big)) {
+                const auto latency = Ping(display, window, std::chrono::seconds(5));
+                unanswered |= !latency;
+                if (latency) slowest = std::max(slowest, *latency);
+                ++pings;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        };
+        pingFor(std::chrono::milliseconds(600));
+        {
+            Program second(program, {"small.bmp"}, (dir / "large").string());
+            checks.Check(second.WaitForCleanExit(), "a second start with a file ends at once");
+        }
+        checks.Check(WaitUntil([&] { return fs::exists(small); }),
+                     "and the running program converts its file");
+        const bool stillConverting = !fs::exists(big);
+        SendDelete(display, window);
+        pingFor(std::chrono::milliseconds(400));
+        XWindowAttributes attributes{};
+        const bool keptDuringBatch =
+            fs::exists(big) || (XGetWindowAttributes(display, window, &attributes) &&
+                                attributes.map_state == IsViewable);
+        checks.Check(stillConverting && !unanswered,
+                     "the window answered " + std::to_string(pings) +
+                         " pings during the conversion, the slowest in " +
+                         std::to_string(slowest.count()) + " ms");
+        checks.Check(stillConverting && keptDuringBatch,
+                     "a close during the batch keeps the window in sight");
+        checks.Check(kelvo.WaitForCleanExit(), "the program ends once the batch has ended");
+        const std::string png = ReadText(big.string());
+        checks.Check(png.size() > 12 && png.compare(png.size() - 8, 4, "IEND") == 0,
+                     "and the large PNG is whole");
     }
 
     XCloseDisplay(display);

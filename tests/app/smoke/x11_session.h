@@ -45,6 +45,11 @@ bool SupportsDelete(Display* display, Window window);
 // Asks the window to close, as a close box does.
 void SendDelete(Display* display, Window window);
 
+// Pings the window as a window manager does (_NET_WM_PING) and waits for its
+// answer: how long it took, or nothing when none came within `patience`.
+std::optional<std::chrono::milliseconds> Ping(Display* display, Window window,
+                                              std::chrono::milliseconds patience);
+
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
