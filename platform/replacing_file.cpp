@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/exceptions.h"
+#include "platform/stop_signals.h"
 
 namespace kelvo {
 
@@ -66,11 +67,13 @@ TReplacingFile::TReplacingFile(const std::string& target) : target_(target) {
         ::unlink(temporary_.c_str());
         throw EFCreateError(target);
     }
+    AddLiveTemporary(temporary_);
 }
 
 TReplacingFile::~TReplacingFile() {
     stream_.reset();
     if (!committed_) ::unlink(temporary_.c_str());
+    RemoveLiveTemporary(temporary_);
 }
 
 void TReplacingFile::Commit() {
