@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/bmp_files.h"
+#include "tests/cli/picture_checks.h"
 #include "tests/cli/program_run.h"
+#include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,26 +29,8 @@ using test::RunKelvoConvert;
 
 const std::string kClosingPrefix = "変換終了しました 所要時間:";
 
-test::TestPicture WritePicture(const std::string& path, std::uint32_t seed, bool alpha = false,
-                               int width = 37, int height = 23) {
-    const test::TestPicture picture = test::MakeTestPicture(width, height, seed, alpha);
-    test::WriteBmpFile(path, picture, alpha);
-    return picture;
-}
-
-void ExpectPngShows(const std::string& png, const test::TestPicture& picture) {
-    SCOPED_TRACE(png);
-    const test::RgbaImage image = test::DecodePngFile(png);
-    ASSERT_EQ(image.width, picture.width);
-    ASSERT_EQ(image.height, picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = image.Pixel(x, y);
-            const test::Rgba8 got{p[0], p[1], p[2], p[3]};
-            ASSERT_EQ(got, picture.At(x, y)) << "pixel " << x << "," << y;
-        }
-    }
-}
+using test::ExpectPngShows;
+using test::WritePicture;
 
 std::uint64_t FileSize(const std::string& path) {
     return fs::file_size(path);
@@ -205,9 +188,12 @@ TEST(KelvoConvert, UsageErrorsNameTheOptionAndWhatItAllows) {
         {{a, "--level"}, "--level には値が必要です（使える値: speed, standard, best）"},
         {{"--verify=yes", a}, "--verify は値をとりません"},
         {{"-0x", a}, "不明なオプションです: -x" + options},
-        {{"--shard=0/3", a}, "--shard の値 '0/3' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
-        {{"--shard=4/3", a}, "--shard の値 '4/3' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
-        {{"--shard", "1/", a}, "--shard の値 '1/' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
+        {{"--shard=0/3", a},
+         "--shard の値 '0/3' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
+        {{"--shard=4/3", a},
+         "--shard の値 '4/3' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
+        {{"--shard", "1/", a},
+         "--shard の値 '1/' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
         {{a, "-o"}, "-o には値が必要です（使える値: フォルダの名前）"},
         {{"--output-dir=", a}, "--output-dir の値 '' は使えません（使える値: フォルダの名前）"},
         {{"--files-from=" + dir.File("missing.txt")},
@@ -317,8 +303,9 @@ TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 8u) << run.out;
     EXPECT_EQ(lines[5], "変換開始#6/6 : " + dir.File("twin.BMP") + " -> " + dir.File("twin.png"));
-    EXPECT_EQ(lines[7], Summary(2, 4, FileSize(dir.File("good.bmp")) + FileSize(dir.File("twin.bmp")),
-                                FileSize(dir.File("good.png")) + FileSize(dir.File("twin.png"))));
+    EXPECT_EQ(lines[7],
+              Summary(2, 4, FileSize(dir.File("good.bmp")) + FileSize(dir.File("twin.bmp")),
+                      FileSize(dir.File("good.png")) + FileSize(dir.File("twin.png"))));
     ExpectPngShows(dir.File("good.png"), good);
     ExpectPngShows(dir.File("twin.png"), twin);
     EXPECT_EQ(test::ReadWholeFile(dir.File("broken.png")),
@@ -353,9 +340,10 @@ TEST(KelvoConvert, RecursiveConvertsBitmapsAllLevelsDownWithAnyNames) {
     for (const char* folder : {"写真 フォルダ", "写真 フォルダ/dir.bmp"}) {
         const ProgramRun flat = RunKelvoConvert({dir.File(folder)});
         EXPECT_EQ(flat.exitStatus, 2) << "a folder without -r is a usage error";
-        EXPECT_EQ(flat.err,
-                  dir.File(folder) +
-                      " はフォルダです（フォルダの中のBMPファイルを変換するには -r を付けてください）\n");
+        EXPECT_EQ(
+            flat.err,
+            dir.File(folder) +
+                " はフォルダです（フォルダの中のBMPファイルを変換するには -r を付けてください）\n");
         EXPECT_EQ(flat.out, "");
     }
 
