@@ -89,7 +89,10 @@ void RemoveLiveTemporary(const std::string& path) noexcept {
 TStopSignals::TStopSignals() {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
+    // One handler at a time: of two pending signals the lower is taken first
+    // and has returned before the other comes.
     sigemptyset(&action.sa_mask);
+    for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
     // Restarted calls: the run notices the signal when it polls.
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
