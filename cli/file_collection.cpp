@@ -24,7 +24,7 @@ bool IsDirectory(const std::string& path) {
 // reported and the walk goes on beside it.
 class FolderWalk {
 public:
-    FolderWalk(TCollection& collection) : collection_(collection) {}
+    explicit FolderWalk(TCollection& collection) : collection_(collection) {}
 
     void Run(const fs::path& top) {
         Walk(top, fs::path());

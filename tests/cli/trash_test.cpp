@@ -4,9 +4,9 @@
 // it; a bitmap that cannot be trashed, or whose PNG does not match, stays.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,6 +43,18 @@ std::string Unescape(const std::string& text) {
         }
     }
     return plain;
+}
+
+// YYYY-MM-DDThh:mm:ss
+bool IsDeletionDate(const std::string& text) {
+    const std::string form = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                           : text[i] != form[i])
+            return false;
+    }
+    return true;
 }
 
 struct TrashInfo {
@@ -93,11 +105,11 @@ TEST(KelvoConvert, TrashMovesVerifiedBitmapsWhereAFileManagerRestoresThem) {
         EXPECT_EQ(test::ReadWholeFile(trashed), bytes[i]);
         const TrashInfo info = ReadTrashInfo(trash / "info" / (trashNames[i] + ".trashinfo"));
         EXPECT_EQ(info.path, fs::canonical(dir.Path()).string() + "/" + names[i]);
-        EXPECT_TRUE(std::regex_match(info.escapedPath, std::regex("[A-Za-z0-9/._~%-]+")))
+        EXPECT_EQ(info.escapedPath.find_first_not_of(
+                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._~%-"),
+                  std::string::npos)
             << info.escapedPath;
-        EXPECT_TRUE(std::regex_match(info.deletionDate,
-                                     std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d")))
-            << info.deletionDate;
+        EXPECT_TRUE(IsDeletionDate(info.deletionDate)) << info.deletionDate;
         // Restoring is moving back to the recorded path.
         fs::rename(trashed, info.path);
         EXPECT_EQ(test::ReadWholeFile(dir.File(names[i])), bytes[i]);
