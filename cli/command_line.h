@@ -2,6 +2,7 @@
 // file and folder arguments in the order given.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,11 +13,25 @@
 
 namespace kelvo {
 
+// One of N shares of the file list, K counted from 1; N = 1 is the whole list.
+struct TShard {
+    unsigned Index = 1;
+    unsigned Count = 1;
+};
+
 struct TCommandLine {
     TConvertOptions Options;  // the options dialog's defaults unless given
     bool Recursive = false;
+    std::string OutputDir;  // empty: beside each bitmap
+    bool Update = false;
+    bool DryRun = false;
+    std::string FilesFrom;  // empty: none; "-": standard input
+    bool NullSeparated = false;
+    TShard Shard;
     int Jobs = 0;  // 0: one per processor
     bool Verify = false;
+    bool Trash = false;
+    std::optional<bool> Progress;  // unset: on a terminal unless quiet
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
@@ -34,8 +49,7 @@ TCommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 namespace msg {
 inline constexpr std::string_view UnknownOption =
-    "不明なオプションです: %s（使えるオプション: --filter, --level, --interlace, --timestamp, "
-    "--no-timestamp, -r/--recursive, -j/--jobs, --verify, -q/--quiet, -h/--help, --version）";
+    "不明なオプションです: %s（使えるオプション: %s）";
 inline constexpr std::string_view BadOptionValue = "%s の値 '%s' は使えません（使える値: %s）";
 inline constexpr std::string_view MissingOptionValue = "%s には値が必要です（使える値: %s）";
 inline constexpr std::string_view OptionTakesNoValue = "%s は値をとりません";

@@ -3,18 +3,21 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "cli/picture_compare.h"
+#include "cli/progress_line.h"
 #include "core/batch_lines.h"
 #include "core/conversion_pool.h"
-#include "core/file_names.h"
+#include "platform/trash.h"
 
 namespace kelvo {
 
 namespace {
 
-// Only a bound on a wait that a finishing worker ends early.
-constexpr auto WaitBound = std::chrono::milliseconds(500);
+// How often a waiting run looks at a stop request and the progress line; a
+// finishing worker ends the wait early.
+constexpr auto PollInterval = std::chrono::milliseconds(100);
 
 std::uint64_t SizeOf(const std::string& path) {
     std::error_code error;
@@ -24,41 +27,61 @@ std::uint64_t SizeOf(const std::string& path) {
 
 class Runner final : public IConversionEvents {
 public:
-    Runner(const std::vector<std::string>& files, const TRunSettings& settings, std::ostream& out,
+    Runner(const std::vector<TPlannedFile>& files, const TRunSettings& settings, std::ostream& out,
            std::ostream& err)
-        : files_(files), settings_(settings), out_(out), err_(err) {}
+        : files_(files), settings_(settings), out_(out), err_(err) {
+        if (settings_.Progress) {
+            std::uint64_t bytes = 0;
+            for (const TPlannedFile& file : files_)
+                bytes += sizes_.emplace_back(SizeOf(file.Source));
+            progress_.emplace(*settings_.Progress, files_.size(), bytes);
+        }
+    }
 
     TRunTotals Run() {
+        if (settings_.DryRun) {
+            for (std::size_t j = 0; j < files_.size(); ++j)
+                StartLine({j, files_[j].Source, files_[j].Dest}, msg::DryRunMark);
+            return totals_;
+        }
         TConversionPool pool(PoolSettings(), *this);
         for (std::size_t j = 0; j < files_.size(); ++j) {
             std::optional<std::size_t> slot;
-            while (pool.FinishDone(), !(slot = pool.FreeSlot())) pool.WaitForDone(WaitBound);
-            TConversionFile file{j, files_[j], ChangeFileExt(files_[j], ".png")};
+            while (pool.FinishDone(), !(slot = pool.FreeSlot())) Wait(pool);
+            Poll(pool);
+            TConversionFile file{j, files_[j].Source, files_[j].Dest};
+            if (!pool.Cancelled() && settings_.MakeFolders && !MakeFolder(file)) continue;
             try {
                 pool.Start(*slot, file);
             } catch (const std::exception& e) {
                 FileFailed(file, e.what());
             }
         }
-        while (pool.FinishDone()) pool.WaitForDone(WaitBound);
+        while (pool.FinishDone()) Wait(pool);
+        if (progress_) progress_->Clear();
         return totals_;
     }
 
-    void FileStarted(const TConversionFile& file) override {
-        if (settings_.Quiet) return;
-        Line(out_, FormatText(msg::ConversionStart,
-                              {std::to_string(file.Index + 1), Count(), file.Source, file.Dest}));
+    void FileStarted(const TConversionFile& file) override { StartLine(file, {}); }
+    void FileProgress(const TConversionFile& file, int percent) override {
+        if (progress_) progress_->FileUnderWay(file.Index, sizes_[file.Index], percent);
     }
     void FileConverted(const TConversionFile& file) override {
         ++totals_.Converted;
-        totals_.BytesRead += SizeOf(file.Source);
+        const std::uint64_t read = SizeOf(file.Source);
+        totals_.BytesRead += read;
         totals_.BytesWritten += SizeOf(file.Dest);
+        if (progress_) progress_->FileDone(file.Index, sizes_[file.Index], false);
+        // Only a bitmap whose PNG was read back and matched goes.
+        if (settings_.Trash) Trash(file);
     }
     void FileFailed(const TConversionFile& file, const std::string& reason) override {
         ++totals_.Failed;
+        if (progress_) progress_->FileDone(file.Index, sizes_[file.Index], true);
         Line(err_, FormatText(msg::ConversionFailed,
                               {std::to_string(file.Index + 1), Count(), file.Source, reason}));
     }
+    void FileCancelled(const TConversionFile&) override { ++totals_.NotConverted; }
 
 private:
     TConversionPool::TSettings PoolSettings() const {
@@ -69,26 +92,71 @@ private:
         pool.Processors = static_cast<unsigned>(pool.Slots);
         pool.Files = files_.size();
         // The written file read back against the pictures still in memory.
-        if (settings_.Verify) pool.Check = VerifyConversion;
+        if (settings_.Verify || settings_.Trash) pool.Check = VerifyConversion;
         return pool;
     }
 
-    static void Line(std::ostream& stream, const std::string& text) {
+    void Poll(TConversionPool& pool) {
+        if (!pool.Cancelled() && settings_.StopRequested && settings_.StopRequested())
+            pool.Cancel();
+        if (!progress_) return;
+        pool.ReportProgress();
+        progress_->Tick();
+    }
+
+    void Wait(TConversionPool& pool) {
+        Poll(pool);
+        pool.WaitForDone(PollInterval);
+    }
+
+    // The PNG's folder below the output folder; its failure is the file's.
+    bool MakeFolder(const TConversionFile& file) {
+        const std::filesystem::path folder = std::filesystem::path(file.Dest).parent_path();
+        std::error_code error;
+        if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
+        std::filesystem::create_directories(folder, error);
+        if (!error) return true;
+        FileStarted(file);
+        FileFailed(file, FormatText(msg::FolderNotMade, {folder.string()}));
+        return false;
+    }
+
+    void Trash(const TConversionFile& file) {
+        try {
+            MoveToTrash(file.Source);
+        } catch (const std::exception& e) {
+            ++totals_.NotTrashed;
+            Line(err_, FormatText(msg::NotTrashed, {std::to_string(file.Index + 1), Count(),
+                                                    file.Source, e.what()}));
+        }
+    }
+
+    void StartLine(const TConversionFile& file, std::string_view mark) {
+        if (settings_.Quiet) return;
+        Line(out_, FormatText(msg::ConversionStart,
+                              {std::to_string(file.Index + 1), Count(), file.Source, file.Dest}) +
+                       std::string(mark));
+    }
+
+    void Line(std::ostream& stream, const std::string& text) {
+        if (progress_) progress_->Clear();
         stream << text << '\n' << std::flush;
     }
 
     std::string Count() const { return std::to_string(files_.size()); }
 
-    const std::vector<std::string>& files_;
+    const std::vector<TPlannedFile>& files_;
     const TRunSettings& settings_;
     std::ostream& out_;
     std::ostream& err_;
+    std::vector<std::uint64_t> sizes_;
+    std::optional<TProgressLine> progress_;
     TRunTotals totals_;
 };
 
 }  // namespace
 
-TRunTotals RunConversions(const std::vector<std::string>& files, const TRunSettings& settings,
+TRunTotals RunConversions(const std::vector<TPlannedFile>& files, const TRunSettings& settings,
                           std::ostream& out, std::ostream& err) {
     return Runner(files, settings, out, err).Run();
 }

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/command_line.h"
 #include "core/file_names.h"
+#include "platform/exceptions.h"
 
 namespace kelvo {
 
@@ -17,37 +19,56 @@ bool IsDirectory(const std::string& path) {
     return fs::is_directory(path, ignored);
 }
 
-// False when the folder cannot be walked at all.
-bool AddBitmapFilesBelow(const std::string& folder, std::vector<std::string>& files) {
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                        error);
-    if (error) return false;
-    std::vector<std::string> found;
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
-        std::error_code ignored;
-        const std::string path = it->path().string();
-        if (IsBitmapFileName(path) && !it->is_directory(ignored)) found.push_back(path);
+// Walks one folder and the real folders below it (links to folders are not
+// followed, so a loop of links ends); a folder that cannot be listed is
+// reported and the walk goes on beside it.
+class FolderWalk {
+public:
+    explicit FolderWalk(TCollection& collection) : collection_(collection) {}
+
+    void Run(const fs::path& top) {
+        Walk(top, fs::path());
+        std::sort(found_.begin(), found_.end(),
+                  [](const TSourceFile& a, const TSourceFile& b) { return a.Source < b.Source; });
+        collection_.Files.insert(collection_.Files.end(), found_.begin(), found_.end());
     }
-    std::sort(found.begin(), found.end());
-    files.insert(files.end(), found.begin(), found.end());
-    return true;
-}
+
+private:
+    void Walk(const fs::path& folder, const fs::path& relative) {
+        std::error_code error;
+        fs::directory_iterator it(folder, error);
+        for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            const fs::path name = it->path().filename();
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                Walk(it->path(), relative / name);
+            } else if (IsBitmapFileName(name.string()) && !it->is_directory(ignored)) {
+                found_.push_back({it->path().string(), (relative / name).string()});
+            }
+        }
+        if (error) {
+            collection_.Unreadable.push_back(
+                {folder.string(), FormatText(msg::FolderUnreadable, {folder.string()})});
+        }
+    }
+
+    TCollection& collection_;
+    std::vector<TSourceFile> found_;
+};
 
 }  // namespace
 
-std::vector<std::string> CollectFiles(const std::vector<std::string>& arguments, bool recursive) {
-    std::vector<std::string> files;
+TCollection CollectFiles(const std::vector<std::string>& arguments, bool recursive) {
+    TCollection collection;
     for (const std::string& argument : arguments) {
         if (IsDirectory(argument)) {
-            // A folder that is not walked goes to the list, so its failure is reported.
-            if (!recursive || !AddBitmapFilesBelow(argument, files)) files.push_back(argument);
+            if (!recursive) throw EUsage(FormatText(msg::FolderNeedsRecursive, {argument}));
+            FolderWalk(collection).Run(argument);
         } else if (IsBitmapFileName(argument)) {
-            files.push_back(argument);
+            collection.Files.push_back({argument, {}});
         }
     }
-    return files;
+    return collection;
 }
 
 }  // namespace kelvo

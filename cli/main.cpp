@@ -1,63 +1,110 @@
 // kelvo-convert: converts bitmap files to PNG files from the command line, with
 // the program's own conversion, options and log lines.
+#include <unistd.h>
+
 #include <chrono>
 #include <iostream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "core/batch_lines.h"
+#include "cli/batch_plan.h"
 #include "cli/command_line.h"
 #include "cli/conversion_runner.h"
 #include "cli/file_collection.h"
 #include "cli/help_text.h"
+#include "cli/name_list.h"
 #include "cli/summary.h"
+#include "core/batch_lines.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailures = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitSignalBase = 128;
 
 int ProcessorCount() {
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : static_cast<int>(count);
 }
 
+bool ShowProgress(const kelvo::TCommandLine& line) {
+    if (line.Progress) return *line.Progress;
+    return !line.Quiet && ::isatty(STDERR_FILENO) == 1;
+}
+
 int Main(const std::vector<std::string_view>& args) {
     using namespace kelvo;
     TCommandLine line;
+    TCollection collection;
+    // Installed before the tree is walked: a stop while walking a large one
+    // ends the run as cleanly as one during the conversions.
+    const TStopSignals signals;
     try {
         line = ParseCommandLine(args);
+        if (line.Help || line.Version) {
+            std::cout << (line.Help ? HelpText() : VersionText());
+            return kExitSuccess;
+        }
+        std::vector<std::string> names = line.Paths;
+        if (!line.FilesFrom.empty()) {
+            std::vector<std::string> listed =
+                ReadNameFile(line.FilesFrom, line.NullSeparated ? '\0' : '\n');
+            names.insert(names.end(), listed.begin(), listed.end());
+        }
+        collection = CollectFiles(names, line.Recursive);
     } catch (const EUsage& e) {
         std::cerr << e.Message() << '\n';
         return kExitUsage;
     }
-    if (line.Help) {
-        std::cout << HelpText();
-        return kExitSuccess;
-    }
-    if (line.Version) {
-        std::cout << VersionText();
-        return kExitSuccess;
-    }
-    const std::vector<std::string> files = CollectFiles(line.Paths, line.Recursive);
-    if (files.empty()) {
+    for (const TFolderFailure& failure : collection.Unreadable)
+        std::cerr << FormatText(msg::FolderFailed, {failure.Folder, failure.Reason}) << '\n';
+    if (collection.Files.empty() && collection.Unreadable.empty()) {
         std::cerr << msg::NoBitmapFiles << '\n';
         return kExitUsage;
     }
+
+    TPlanSettings plan;
+    plan.OutputDir = line.OutputDir;
+    plan.Shard = line.Shard;
+    plan.Update = line.Update;
+    const TBatchPlan batch = PlanBatch(collection.Files, plan);
+    const int upToDate = line.Update ? batch.UpToDate : -1;
 
     TRunSettings settings;
     settings.Options = line.Options;
     settings.Jobs = line.Jobs > 0 ? line.Jobs : ProcessorCount();
     settings.Verify = line.Verify;
     settings.Quiet = line.Quiet;
+    settings.DryRun = line.DryRun;
+    settings.MakeFolders = !line.OutputDir.empty();
+    settings.Trash = line.Trash;
+    if (ShowProgress(line) && !line.DryRun) settings.Progress = &std::cerr;
+    settings.StopRequested = [&signals] { return signals.Received() != 0; };
+
     const auto start = std::chrono::steady_clock::now();
-    const TRunTotals totals = RunConversions(files, settings, std::cout, std::cerr);
+    TSummary summary;
+    summary.Totals = RunConversions(batch.Files, settings, std::cout, std::cerr);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    if (line.DryRun) {
+        std::cout << DryRunSummaryLine(batch.Files.size(), upToDate) << std::endl;
+        return kExitSuccess;
+    }
+    summary.FolderFailures = static_cast<int>(collection.Unreadable.size());
+    summary.UpToDate = upToDate;
+    const int signal = signals.Received();
+    summary.Stopped = signal != 0;
     if (!line.Quiet) std::cout << ClosingLine(elapsed.count()) << '\n';
-    std::cout << SummaryLine(totals) << std::endl;
-    return totals.Failed == 0 ? kExitSuccess : kExitFailures;
+    std::cout << SummaryLine(summary) << std::endl;
+    if (signal != 0) {
+        std::cerr << StoppedLine(signal) << '\n';
+        return kExitSignalBase + signal;
+    }
+    const bool anyFailed =
+        summary.Totals.Failed > 0 || summary.Totals.NotTrashed > 0 || summary.FolderFailures > 0;
+    return anyFailed ? kExitFailures : kExitSuccess;
 }
 
 }  // namespace

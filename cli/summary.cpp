@@ -1,18 +1,46 @@
 #include "cli/summary.h"
 
+#include <csignal>
+#include <cstring>
+
 #include "core/batch_lines.h"
 #include "platform/exceptions.h"
 
 namespace kelvo {
 
+namespace {
+
+std::string Count(std::string_view pattern, int count) {
+    return FormatText(pattern, {std::to_string(count)});
+}
+
+}  // namespace
+
 std::string ClosingLine(double seconds) {
     return FormatText(msg::ConversionFinished, {FormatSeconds(seconds, ".")});
 }
 
-std::string SummaryLine(const TRunTotals& totals) {
-    return FormatText(msg::RunSummary,
-                      {std::to_string(totals.Converted), std::to_string(totals.Failed),
-                       std::to_string(totals.BytesRead), std::to_string(totals.BytesWritten)});
+std::string SummaryLine(const TSummary& summary) {
+    const TRunTotals& totals = summary.Totals;
+    std::string extra;
+    if (summary.UpToDate >= 0) extra += Count(msg::UpToDateCount, summary.UpToDate);
+    if (summary.Stopped) extra += Count(msg::NotConvertedCount, totals.NotConverted);
+    if (totals.NotTrashed > 0) extra += Count(msg::NotTrashedCount, totals.NotTrashed);
+    return FormatText(
+        msg::RunSummary,
+        {std::to_string(totals.Converted), std::to_string(totals.Failed + summary.FolderFailures),
+         extra, std::to_string(totals.BytesRead), std::to_string(totals.BytesWritten)});
+}
+
+std::string DryRunSummaryLine(std::size_t files, int upToDate) {
+    return FormatText(msg::DryRunSummary,
+                      {std::to_string(files),
+                       upToDate >= 0 ? Count(msg::UpToDateCount, upToDate) : std::string()});
+}
+
+std::string StoppedLine(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return FormatText(msg::Stopped, {name ? std::string("SIG") + name : std::to_string(signal)});
 }
 
 }  // namespace kelvo

@@ -12,6 +12,7 @@
 #include "platform/exceptions.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
+#include "platform/stop_signals.h"
 
 namespace kelvo {
 
@@ -102,11 +103,13 @@ TReplacingFile::TReplacingFile(const std::string& target)
         ::unlink(temporary_.c_str());
         throw EFCreateError(target, e.SystemError());
     }
+    AddLiveTemporary(temporary_);
 }
 
 TReplacingFile::~TReplacingFile() {
     stream_.reset();
     if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) RemoveLiveTemporary(temporary_);
 }
 
 void TReplacingFile::Commit() {

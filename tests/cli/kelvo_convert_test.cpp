@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/picture_checks.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
@@ -28,24 +29,8 @@ using test::RunKelvoConvert;
 
 const std::string kClosingPrefix = "変換終了しました 所要時間:";
 
-test::TestPicture WritePicture(const std::string& path, std::uint32_t seed, bool alpha = false,
-                               int width = 37, int height = 23) {
-    const test::TestPicture picture = test::MakeTestPicture(width, height, seed, alpha);
-    test::WriteBmpFile(path, picture, alpha);
-    return picture;
-}
-
-void ExpectPngShows(const std::string& png, const test::TestPicture& picture) {
-    SCOPED_TRACE(png);
-    const test::RgbaImage image = test::DecodePngFile(png);
-    ASSERT_EQ(image.width, picture.width);
-    ASSERT_EQ(image.height, picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            ASSERT_EQ(image.At(x, y), picture.At(x, y)) << "pixel " << x << "," << y;
-        }
-    }
-}
+using test::ExpectPngShows;
+using test::WritePicture;
 
 std::uint64_t FileSize(const std::string& path) {
     return fs::file_size(path);
@@ -184,8 +169,10 @@ struct UsageCase {
 
 TEST(KelvoConvert, UsageErrorsNameTheOptionAndWhatItAllows) {
     const std::string options =
-        "（使えるオプション: --filter, --level, --interlace, --timestamp, --no-timestamp, "
-        "-r/--recursive, -j/--jobs, --verify, -q/--quiet, -h/--help, --version）";
+        "（使えるオプション: --filter, --level, --interlace, --engine, --timestamp, "
+        "--no-timestamp, -r/--recursive, -o/--output-dir, -u/--update, -n/--dry-run, "
+        "--files-from, -0/--null, --shard, -j/--jobs, --verify, --trash, --progress, "
+        "--no-progress, -q/--quiet, -h/--help, --version）";
     test::TempDir dir;
     WritePicture(dir.File("a.bmp"), 1);
     const std::string a = dir.File("a.bmp");
@@ -200,6 +187,20 @@ TEST(KelvoConvert, UsageErrorsNameTheOptionAndWhatItAllows) {
         {{"--jobs=2x", a}, "--jobs の値 '2x' は使えません（使える値: 1 以上の整数）"},
         {{a, "--level"}, "--level には値が必要です（使える値: speed, standard, best）"},
         {{"--verify=yes", a}, "--verify は値をとりません"},
+        {{"-0x", a}, "不明なオプションです: -x" + options},
+        {{"--shard=0/3", a},
+         "--shard の値 '0/3' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
+        {{"--shard=4/3", a},
+         "--shard の値 '4/3' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
+        {{"--shard", "1/", a},
+         "--shard の値 '1/' は使えません（使える値: K/N（1 ≦ K ≦ N の整数））"},
+        {{a, "-o"}, "-o には値が必要です（使える値: フォルダの名前）"},
+        {{"--output-dir=", a}, "--output-dir の値 '' は使えません（使える値: フォルダの名前）"},
+        {{"--files-from=" + dir.File("missing.txt")},
+         "--files-from のファイル " + dir.File("missing.txt") + " は読めません"},
+        {{a, dir.Path().string()},
+         dir.Path().string() +
+             " はフォルダです（フォルダの中のBMPファイルを変換するには -r を付けてください）"},
         {{}, "BMPファイルが指定されていません"},
         {{dir.File("a.txt"), dir.File("a.bmp.png"), dir.File("bmp")},
          "BMPファイルが指定されていません"},
@@ -273,16 +274,16 @@ TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
     test::WriteBytes(dir.File("broken.bmp"), {'B', 'M', 1, 2, 3});
     test::WriteBytes(dir.File("broken.png"), {'o', 'l', 'd'});
     test::WriteBytes(dir.File("empty.bmp"), {});
-    fs::create_directory(dir.File("folder.bmp"));
-    fs::create_directory(dir.File("folder"));
+    const test::TestPicture twin = WritePicture(dir.File("twin.bmp"), 4);
+    WritePicture(dir.File("twin.BMP"), 5);
     const std::vector<std::string> args = {"-j1",
                                            dir.File("good.bmp"),
                                            dir.File("broken.bmp"),
                                            dir.File("notes.txt"),
                                            dir.File("empty.bmp"),
-                                           dir.File("folder"),
+                                           dir.File("twin.bmp"),
                                            dir.File("missing.bmp"),
-                                           dir.File("folder.bmp")};
+                                           dir.File("twin.BMP")};
     const ProgramRun run = RunKelvoConvert(args);
     EXPECT_EQ(run.exitStatus, 1);
     const auto failed = [](int n, const std::string& file, const std::string& reason) {
@@ -292,24 +293,24 @@ TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
               (std::vector<std::string>{
                   failed(2, dir.File("broken.bmp"), "ビットマップイメージが不正です"),
                   failed(3, dir.File("empty.bmp"), "ビットマップイメージが不正です"),
-                  failed(4, dir.File("folder"), "ファイル " + dir.File("folder") + " は開けません（フォルダです）"),
                   failed(5, dir.File("missing.bmp"),
-                         "ファイル " + dir.File("missing.bmp") +
-                             " は開けません（ファイルまたはフォルダがありません）"),
-                  // "folder" already makes folder.png.
-                  failed(6, dir.File("folder.bmp"),
-                         "変換先 " + dir.File("folder.png") + " は " + dir.File("folder") +
+                         "ファイル " + dir.File("missing.bmp") + " は開けません（ファイルまたはフォルダがありません）"),
+                  // twin.bmp already makes twin.png.
+                  failed(6, dir.File("twin.BMP"),
+                         "変換先 " + dir.File("twin.png") + " は " + dir.File("twin.bmp") +
                              " の変換で使われています"),
               }));
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 8u) << run.out;
-    EXPECT_EQ(lines[3], "変換開始#4/6 : " + dir.File("folder") + " -> " + dir.File("folder.png"));
+    EXPECT_EQ(lines[5], "変換開始#6/6 : " + dir.File("twin.BMP") + " -> " + dir.File("twin.png"));
     EXPECT_EQ(lines[7],
-              Summary(1, 5, FileSize(dir.File("good.bmp")), FileSize(dir.File("good.png"))));
+              Summary(2, 4, FileSize(dir.File("good.bmp")) + FileSize(dir.File("twin.bmp")),
+                      FileSize(dir.File("good.png")) + FileSize(dir.File("twin.png"))));
     ExpectPngShows(dir.File("good.png"), good);
+    ExpectPngShows(dir.File("twin.png"), twin);
     EXPECT_EQ(test::ReadWholeFile(dir.File("broken.png")),
               (std::vector<std::uint8_t>{'o', 'l', 'd'}));
-    for (const char* absent : {"empty.png", "folder.png", "missing.png"}) {
+    for (const char* absent : {"empty.png", "missing.png"}) {
         EXPECT_FALSE(fs::exists(dir.File(absent))) << absent;
     }
     const std::vector<std::string> left = [&] {
@@ -319,8 +320,8 @@ TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
         std::sort(names.begin(), names.end());
         return names;
     }();
-    EXPECT_EQ(left, (std::vector<std::string>{"broken.bmp", "broken.png", "empty.bmp", "folder",
-                                              "folder.bmp", "good.bmp", "good.png"}))
+    EXPECT_EQ(left, (std::vector<std::string>{"broken.bmp", "broken.png", "empty.bmp", "good.bmp",
+                                              "good.png", "twin.BMP", "twin.bmp", "twin.png"}))
         << "no temporary file may stay behind";
 }
 
@@ -336,10 +337,15 @@ TEST(KelvoConvert, RecursiveConvertsBitmapsAllLevelsDownWithAnyNames) {
     WritePicture(dir.File("写真 フォルダ/kept.bmp.png"), 4);
     fs::create_directory(dir.Path() / "写真 フォルダ" / "dir.bmp");
 
-    const ProgramRun flat = RunKelvoConvert({dir.File("写真 フォルダ")});
-    EXPECT_EQ(flat.exitStatus, 1) << "a folder without -r fails";
-    EXPECT_EQ(flat.err, "変換失敗#1/1 : " + dir.File("写真 フォルダ") + " : ファイル " +
-                            dir.File("写真 フォルダ") + " は開けません（フォルダです）\n");
+    for (const char* folder : {"写真 フォルダ", "写真 フォルダ/dir.bmp"}) {
+        const ProgramRun flat = RunKelvoConvert({dir.File(folder)});
+        EXPECT_EQ(flat.exitStatus, 2) << "a folder without -r is a usage error";
+        EXPECT_EQ(
+            flat.err,
+            dir.File(folder) +
+                " はフォルダです（フォルダの中のBMPファイルを変換するには -r を付けてください）\n");
+        EXPECT_EQ(flat.out, "");
+    }
 
     const ProgramRun run = RunKelvoConvert({"-r", "-q", dir.Path().string()});
     EXPECT_EQ(run.exitStatus, 0) << run.err;

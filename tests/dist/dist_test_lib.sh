@@ -37,6 +37,7 @@ expected_files() {
     local id=$1 ui=$2
     {
         echo usr/bin/kelvo-convert
+        echo usr/share/bash-completion/completions/kelvo-convert
         echo usr/share/doc/kelvo/changelog.gz
         echo usr/share/doc/kelvo/copyright
         echo usr/share/man/man1/kelvo-convert.1.gz

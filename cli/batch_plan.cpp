@@ -1,0 +1,35 @@
+#include "cli/batch_plan.h"
+
+#include <filesystem>
+
+#include "cli/shard.h"
+#include "cli/up_to_date.h"
+#include "core/file_names.h"
+
+namespace kelvo {
+
+std::string PngNameFor(const TSourceFile& file, const std::string& outputDir) {
+    if (outputDir.empty()) return ChangeFileExt(file.Source, ".png");
+    const std::filesystem::path below = file.Relative.empty()
+                                            ? std::filesystem::path(file.Source).filename()
+                                            : std::filesystem::path(file.Relative);
+    return ChangeFileExt((std::filesystem::path(outputDir) / below).string(), ".png");
+}
+
+TBatchPlan PlanBatch(const std::vector<TSourceFile>& files, const TPlanSettings& settings) {
+    TBatchPlan plan;
+    for (const TSourceFile& file : files) {
+        // The path below the named folder is the same on every machine that
+        // names the tree, wherever it is mounted.
+        if (!InShard(file.Relative.empty() ? file.Source : file.Relative, settings.Shard)) continue;
+        std::string dest = PngNameFor(file, settings.OutputDir);
+        if (settings.Update && PngUpToDate(file.Source, dest)) {
+            ++plan.UpToDate;
+            continue;
+        }
+        plan.Files.push_back({file.Source, std::move(dest)});
+    }
+    return plan;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,32 @@
+// Moving a file to the user's trash in the freedesktop.org layout that file
+// managers read and restore from: the home trash ($XDG_DATA_HOME/Trash) for a
+// file on its volume, else the volume's own trash at its top folder; the file
+// under files/, its original path and deletion time in info/NAME.trashinfo.
+// A file is only ever moved, never copied and deleted.
+#pragma once
+
+#include <string>
+
+#include "platform/exceptions.h"
+
+namespace kelvo {
+
+class ETrashError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Returns where the file now lies; raises ETrashError, leaving it in place.
+std::string MoveToTrash(const std::string& path);
+
+// The path as a trash info file holds it: every byte but letters, digits,
+// "-_.~/" percent-escaped.
+std::string EscapeTrashPath(const std::string& path);
+
+namespace msg {
+inline constexpr std::string_view TrashMissingFile = "ファイル %s はありません";
+inline constexpr std::string_view TrashNoPlace = "ごみ箱 %s を使えません（%s）";
+inline constexpr std::string_view TrashMoveFailed = "ごみ箱 %s に移せません（%s）";
+}  // namespace msg
+
+}  // namespace kelvo
