@@ -71,6 +71,13 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" || fail "apt-get ins
 dpkg -L kelvo | LC_ALL=C sort >"$scratch/owned"
 [ "$(command -v kelvo-convert)" = /usr/bin/kelvo-convert ] || fail "kelvo-convert is not on the path"
 check_conversion kelvo-convert "$scratch/installed" ""
+# Offered for bitmaps, but never their opener by being installed.
+if [ -x /usr/sbin/update-mime ]; then
+    ! grep -q kelvo /etc/mailcap || fail "/etc/mailcap names kelvo: $(grep kelvo /etc/mailcap)"
+    echo "/etc/mailcap: no kelvo entry"
+fi
+grep -q '^image/bmp=.*io.github.kelvo.Kelvo.desktop' /usr/share/applications/mimeinfo.cache ||
+    fail "Kelvo is not among the programs for image/bmp"
 if man -w kelvo-convert >/dev/null 2>&1; then
     man kelvo-convert 2>/dev/null | grep -q 'kelvo-convert - convert Windows bitmap files' ||
         fail "man kelvo-convert does not render the page"

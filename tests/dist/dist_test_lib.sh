@@ -43,6 +43,7 @@ expected_files() {
         echo usr/share/man/man1/kelvo-convert.1.gz
         if [ "$ui" = ON ]; then
             echo usr/bin/kelvo
+            echo "usr/lib/mime/packages/$id"
             echo "usr/share/applications/$id.desktop"
             echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
             for size in 16 22 24 32 48 64 128 256; do
