@@ -47,10 +47,9 @@ void TBatchStatusArea::EndBatch() {
 void TBatchStatusArea::Show(const TBatchProgress& progress) {
     const QString done = QString::number(progress.Done);
     const QString total = QString::number(progress.Total);
-    Counts->setText(progress.Failed == 0
-                        ? QString::fromUtf8(msg::BatchCounts).arg(done, total)
-                        : QString::fromUtf8(msg::BatchCountsWithFailures)
-                              .arg(done, total, QString::number(progress.Failed)));
+    Counts->setText(progress.Failed == 0 ? QString::fromUtf8(msg::BatchCounts).arg(done, total)
+                                         : QString::fromUtf8(msg::BatchCountsWithFailures)
+                                               .arg(done, total, QString::number(progress.Failed)));
     Bar->setValue(progress.Permille);
 }
 

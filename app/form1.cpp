@@ -10,15 +10,15 @@
 #include <utility>
 
 #include "app/batch_status_area.h"
-#include "core/batch_driver.h"
 #include "app/file_drop.h"
 #include "app/font_setup.h"
 #include "app/form2.h"
 #include "app/form_placement.h"
 #include "app/message_boxes.h"
 #include "app/option_controls.h"
-#include "core/settings_location.h"
 #include "app/window_frame.h"
+#include "core/batch_driver.h"
+#include "core/settings_location.h"
 
 namespace kelvo {
 

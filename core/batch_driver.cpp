@@ -12,26 +12,21 @@ namespace {
 
 constexpr auto PollInterval = std::chrono::milliseconds(50);
 
-class BusyCursor {
+// One of the host's Begin/End pairs (busy cursor, status area), ended on
+// every way out of the batch.
+class HostBracket {
 public:
-    explicit BusyCursor(IBatchHost& host) : host_(host) { host_.BeginBusyCursor(); }
-    ~BusyCursor() { host_.EndBusyCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+    using Step = void (IBatchHost::*)();
+    HostBracket(IBatchHost& host, Step begin, Step end) : host_(host), end_(end) {
+        (host_.*begin)();
+    }
+    ~HostBracket() { (host_.*end_)(); }
+    HostBracket(const HostBracket&) = delete;
+    HostBracket& operator=(const HostBracket&) = delete;
 
 private:
     IBatchHost& host_;
-};
-
-class BatchStatus {
-public:
-    explicit BatchStatus(IBatchHost& host) : host_(host) { host_.BeginBatchStatus(); }
-    ~BatchStatus() { host_.EndBatchStatus(); }
-    BatchStatus(const BatchStatus&) = delete;
-    BatchStatus& operator=(const BatchStatus&) = delete;
-
-private:
-    IBatchHost& host_;
+    const Step end_;
 };
 
 class Batch final : public IConversionEvents {
@@ -45,8 +40,8 @@ public:
 
     void Run() {
         const double start = Now();
-        BusyCursor cursor(host_);
-        BatchStatus status(host_);
+        const HostBracket cursor(host_, &IBatchHost::BeginBusyCursor, &IBatchHost::EndBusyCursor);
+        const HostBracket status(host_, &IBatchHost::BeginBatchStatus, &IBatchHost::EndBatchStatus);
         ShowProgress();
         for (std::size_t j = 0; j < files_.size(); ++j) Dispatch(j);
         // The last workers are waited for as a free slot is: the window keeps answering.
@@ -62,8 +57,8 @@ public:
     }
 
     void FileStarted(const TConversionFile& file) override {
-        host_.AppendLog(FormatText(msg::ConversionStart,
-                                   {std::to_string(file.Index + 1), Count(), file.Source, file.Dest}));
+        host_.AppendLog(FormatText(msg::ConversionStart, {std::to_string(file.Index + 1), Count(),
+                                                          file.Source, file.Dest}));
     }
     void FileProgress(const TConversionFile& file, int percent) override {
         percents_[file.Index] = percent;
@@ -122,8 +117,9 @@ private:
         long long sum = 0;
         for (const int percent : percents_) sum += percent;
         const std::size_t total = files_.size();
-        host_.ShowBatchProgress({converted_ + failed_, total, failed_,
-                                 total == 0 ? 0 : static_cast<int>(sum * 10 / static_cast<long long>(total))});
+        host_.ShowBatchProgress(
+            {converted_ + failed_, total, failed_,
+             total == 0 ? 0 : static_cast<int>(sum * 10 / static_cast<long long>(total))});
     }
 
     std::string Count() const { return std::to_string(files_.size()); }

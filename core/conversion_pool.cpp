@@ -49,7 +49,8 @@ bool IsCancellation(const std::exception_ptr& failure) {
 
 TConversionPool::TConversionPool(const TSettings& settings, IConversionEvents& events)
     : settings_(settings),
-      compressThreads_(CompressThreadsPerFile(settings.Files, std::max<std::size_t>(settings.Slots, 1),
+      compressThreads_(CompressThreadsPerFile(settings.Files,
+                                              std::max<std::size_t>(settings.Slots, 1),
                                               ProcessorsOr(settings.Processors))),
       events_(events),
       slots_(std::max<std::size_t>(settings.Slots, 1)) {}
@@ -90,9 +91,9 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     run.Cancel = &cancel_;
     run.OnDone = [this] { WorkerDone(); };
     const TConvertOptions& o = settings_.Options;
-    slot.worker = std::make_unique<TConverterThread>(file.Source, file.Dest, o.Filter,
-                                                     o.CompressLevel, o.InterlaceType,
-                                                     o.AdjustTimeStamp, std::move(run));
+    slot.worker =
+        std::make_unique<TConverterThread>(file.Source, file.Dest, o.Filter, o.CompressLevel,
+                                           o.InterlaceType, o.AdjustTimeStamp, std::move(run));
     slot.file = std::move(file);
     slot.reportedPercent = -1;
 }
@@ -142,9 +143,8 @@ bool TConversionPool::Running(std::size_t s) const {
 }
 
 bool TConversionPool::AnyDone() const {
-    return std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) {
-        return slot.worker && slot.worker->Terminated();
-    });
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const Slot& slot) { return slot.worker && slot.worker->Terminated(); });
 }
 
 void TConversionPool::WaitForDone(std::chrono::milliseconds timeout) {

@@ -9,12 +9,12 @@
 
 namespace kelvo {
 
-EConversionCancelled::EConversionCancelled()
-    : Exception(std::string(msg::ConversionCancelled)) {}
+EConversionCancelled::EConversionCancelled() : Exception(std::string(msg::ConversionCancelled)) {}
 
 TConverterThread::TConverterThread(std::string sourceFileName, std::string destFileName,
                                    std::uint8_t filter, std::int32_t compressLevel,
-                                   std::uint8_t interlaceType, bool adjustTimeStamp, TConversionRun run)
+                                   std::uint8_t interlaceType, bool adjustTimeStamp,
+                                   TConversionRun run)
     : SourceFileName_(std::move(sourceFileName)),
       DestFileName_(std::move(destFileName)),
       Filter(filter),

@@ -19,8 +19,7 @@ std::string FormatText(std::string_view pattern, std::initializer_list<std::stri
     return out;
 }
 
-EReadError::EReadError(int systemError)
-    : EStreamError(std::string(msg::ReadError), systemError) {}
+EReadError::EReadError(int systemError) : EStreamError(std::string(msg::ReadError), systemError) {}
 EWriteError::EWriteError(int systemError)
     : EStreamError(std::string(msg::WriteError), systemError) {}
 EFOpenError::EFOpenError(std::string_view path, int systemError)
