@@ -53,8 +53,10 @@ void OnStopSignal(int signal) {
         const unsigned before = slot.state.load(std::memory_order_acquire);
         if ((before & 3) != kLive) continue;
         ReadName(slot, name);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (slot.state.load(std::memory_order_relaxed) == before) ::unlink(name);
+        // A read-modify-write that changes nothing keeps the reads of the name
+        // before this second look at the state, as a fence would; unlike a
+        // fence, ThreadSanitizer understands it.
+        if (slot.state.fetch_add(0, std::memory_order_release) == before) ::unlink(name);
     }
     ::_exit(128 + signal);
 }
