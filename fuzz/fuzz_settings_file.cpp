@@ -2,7 +2,8 @@
 // fails and gives each value as the settings encoding reads its text (checked
 // against a plain reading of the same text); writing the options back keeps
 // every line it does not set, and they then read back as written. The window
-// placement's section is read the same way.
+// placement's section is read the same way, its values kept to what a window
+// can take.
 #include <unistd.h>
 
 #include <charconv>
@@ -61,12 +62,14 @@ bool IsBlank(char c) {
 }
 
 // One key: its text as read, then its value.
+// A value outside [lowest, highest] reads as the default, as one that is no number.
 void CheckKey(const kelvo::TIniFile& ini, std::string_view section, std::string_view key, int def,
-              int read) {
+              int read, std::int32_t lowest = INT32_MIN, std::int32_t highest = INT32_MAX) {
     const std::string text = ini.ReadString(section, key, "\x01");
     Check(text.size() < kelvo::TIniFile::ReadBufferSize);
     Check(text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back())));
-    const std::optional<std::int32_t> plain = text == "\x01" ? std::nullopt : PlainInteger(text);
+    std::optional<std::int32_t> plain = text == "\x01" ? std::nullopt : PlainInteger(text);
+    if (plain && (*plain < lowest || *plain > highest)) plain.reset();
     Check(read == plain.value_or(def));
 }
 
@@ -139,10 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (...) {
         std::abort();
     }
-    CheckKey(ini, DesktopSection, Top, current.Top, placement.Top);
-    CheckKey(ini, DesktopSection, Left, current.Left, placement.Left);
-    CheckKey(ini, DesktopSection, Width, current.Width, placement.Width);
-    CheckKey(ini, DesktopSection, Height, current.Height, placement.Height);
+    // Edges and sizes a window system can take (16 bits); others keep the form's.
+    CheckKey(ini, DesktopSection, Top, current.Top, placement.Top, -32768, 32767);
+    CheckKey(ini, DesktopSection, Left, current.Left, placement.Left, -32768, 32767);
+    CheckKey(ini, DesktopSection, Width, current.Width, placement.Width, 1, 32767);
+    CheckKey(ini, DesktopSection, Height, current.Height, placement.Height, 1, 32767);
     const int maximized = ini.ReadInteger(DesktopSection, Maximized, 0);
     CheckKey(ini, DesktopSection, Maximized, 0, maximized);
     Check(placement.Maximized == (maximized != 0));
