@@ -21,13 +21,6 @@ namespace kelvo::test {
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -158,6 +151,13 @@ ProgramRun RunKelvoConvertOnTerminal(const std::vector<std::string>& args) {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return run;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {

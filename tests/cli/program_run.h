@@ -48,6 +48,9 @@ private:
     bool mergeOutput_;
 };
 
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
 // The lines of `text`, without their line feeds.
 std::vector<std::string> Lines(const std::string& text);
 

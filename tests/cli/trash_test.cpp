@@ -24,13 +24,6 @@ using test::Lines;
 using test::ProgramRun;
 using test::RunKelvoConvert;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Percent-escapes undone, as a file manager reads the Path key.
 std::string Unescape(const std::string& text) {
     std::string plain;
@@ -64,7 +57,7 @@ struct TrashInfo {
 };
 
 TrashInfo ReadTrashInfo(const fs::path& file) {
-    const std::vector<std::string> lines = Lines(ReadText(file));
+    const std::vector<std::string> lines = Lines(test::ReadText(file.string()));
     TrashInfo info;
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines.at(0), "[Trash Info]");
