@@ -8,10 +8,12 @@ TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 BENCH_DIR ?= build-bench
 PACKAGE_DIR ?= build-package
+WINDOWS_DIR ?= build-windows
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 45
 
-.PHONY: deps build run test sanitize-test tsan-test fuzz bench package package-test format
+.PHONY: deps build run test sanitize-test tsan-test fuzz bench package package-test format \
+	windows windows-test windows-package
 
 deps:
 	scripts/install-deps
@@ -82,3 +84,15 @@ package-test: package
 
 format:
 	clang-format -i $$(git ls-files '*.h' '*.cpp')
+
+# Kelvo for 64-bit Windows, cross-built with mingw-w64 into $(WINDOWS_DIR); its
+# tests run through Wine in a prefix of the build's own.
+WINE_ENV = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+windows: deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON
+	$(WINE_ENV) cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+windows-test: windows
+	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)

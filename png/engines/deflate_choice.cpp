@@ -2,14 +2,16 @@
 
 #include <new>
 
+#include "png/engines/zlib_deflate_engine.h"
+#if KELVO_FAST_ENGINES
 #include "png/engines/igzip_deflate_engine.h"
 #include "png/engines/libdeflate_engine.h"
-#include "png/engines/zlib_deflate_engine.h"
+#endif
 
 namespace kelvo {
 
 TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level) {
-    if (!fastest) return {TDeflateLibrary::Zlib, level};
+    if (!fastest || !kFastEnginesBuilt) return {TDeflateLibrary::Zlib, level};
     if (level < 0) level = 6;
     if (level == 0) return {TDeflateLibrary::Zlib, 0};
     if (level <= 3) return {TDeflateLibrary::Igzip, level};
@@ -20,6 +22,7 @@ TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level) {
 }
 
 std::unique_ptr<TDeflateEngine> MakeDeflateEngine(const TDeflateChoice& choice) {
+#if KELVO_FAST_ENGINES
     switch (choice.library) {
         case TDeflateLibrary::Igzip:
             return std::unique_ptr<TDeflateEngine>(new (std::nothrow)
@@ -30,6 +33,7 @@ std::unique_ptr<TDeflateEngine> MakeDeflateEngine(const TDeflateChoice& choice) 
         case TDeflateLibrary::Zlib:
             break;
     }
+#endif
     return std::unique_ptr<TDeflateEngine>(new (std::nothrow) TZlibDeflateEngine(choice.level));
 }
 

@@ -18,6 +18,14 @@ struct TDeflateChoice {
     bool operator==(const TDeflateChoice&) const = default;
 };
 
+// Whether ISA-L and libdeflate are in this build; without them every choice is
+// zlib's.
+#if KELVO_FAST_ENGINES
+inline constexpr bool kFastEnginesBuilt = true;
+#else
+inline constexpr bool kFastEnginesBuilt = false;
+#endif
+
 // level as zlib takes it, -1 to 9: zlib at the level, or with fastest the
 // engine that measured fastest for it (TCompressEngine's two kinds).
 TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level);

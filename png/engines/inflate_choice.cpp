@@ -2,14 +2,20 @@
 
 #include <new>
 
-#include "png/engines/igzip_inflate_engine.h"
 #include "png/engines/zlib_inflate_engine.h"
+#if KELVO_FAST_ENGINES
+#include "png/engines/igzip_inflate_engine.h"
+#endif
 
 namespace kelvo {
 
 std::unique_ptr<TInflateEngine> MakeInflateEngine(TInflateLibrary library) {
+#if KELVO_FAST_ENGINES
     if (library == TInflateLibrary::Igzip)
         return std::unique_ptr<TInflateEngine>(new (std::nothrow) TIgzipInflateEngine());
+#else
+    (void)library;
+#endif
     return std::unique_ptr<TInflateEngine>(new (std::nothrow) TZlibInflateEngine());
 }
 
