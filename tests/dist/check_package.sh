@@ -10,6 +10,7 @@ set -uo pipefail
 deb=$(realpath "$1")
 install=${2:-}
 id=io.github.kelvo.Kelvo
+open_with=zz-kelvo-open-with
 for tool in dpkg-deb lintian pngcheck readelf; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/install-deps"
 done
@@ -49,9 +50,11 @@ trap 'rm -rf "$scratch"' EXIT
 
 # The files, unpacked as dpkg would place them.
 dpkg-deb -x "$deb" "$scratch/tree" || fail "dpkg-deb -x failed"
-check_tree "$scratch/tree" "$id" ON
-"$(dirname "$0")/validate.sh" desktop "$scratch/tree/usr/share/applications/$id.desktop" ||
-    fail "the packaged desktop entry"
+check_tree "$scratch/tree" "$id" "$open_with" ON
+for entry in "$id" "$open_with"; do
+    "$(dirname "$0")/validate.sh" desktop "$scratch/tree/usr/share/applications/$entry.desktop" ||
+        fail "the packaged desktop entry $entry"
+done
 "$(dirname "$0")/validate.sh" man "$scratch"/tree/usr/share/man/man1/*.1.gz ||
     fail "the packaged manual pages"
 for executable in "$scratch"/tree/usr/bin/*; do
@@ -67,6 +70,10 @@ echo "extracted package: $(files_below "$scratch/tree" | wc -l) files, kelvo-con
 if dpkg-query -W -f='${Status}' kelvo 2>/dev/null | grep -q 'install ok installed'; then
     fail "kelvo is installed already; remove it first"
 fi
+# A real image viewer beside it, whose desktop id (nsxiv) sorts after Kelvo's
+# own, with the tools that ask for a type's default program.
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    nsxiv xdg-utils libglib2.0-bin || fail "apt-get install of the viewer failed"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" || fail "apt-get install failed"
 dpkg -L kelvo | LC_ALL=C sort >"$scratch/owned"
 [ "$(command -v kelvo-convert)" = /usr/bin/kelvo-convert ] || fail "kelvo-convert is not on the path"
@@ -76,8 +83,24 @@ if [ -x /usr/sbin/update-mime ]; then
     ! grep -q kelvo /etc/mailcap || fail "/etc/mailcap names kelvo: $(grep kelvo /etc/mailcap)"
     echo "/etc/mailcap: no kelvo entry"
 fi
-grep -q '^image/bmp=.*io.github.kelvo.Kelvo.desktop' /usr/share/applications/mimeinfo.cache ||
+grep -q "^image/bmp=.*$open_with.desktop" /usr/share/applications/mimeinfo.cache ||
     fail "Kelvo is not among the programs for image/bmp"
+# As a user without a chosen default sees it: the viewer opens bitmaps, and
+# Kelvo is offered beside it.
+(
+    home=$(mktemp -d)
+    trap 'rm -rf "$home"' EXIT
+    export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_DATA_HOME=$home/.local/share
+    unset XDG_DATA_DIRS XDG_CONFIG_DIRS XDG_CURRENT_DESKTOP
+    default=$(xdg-mime query default image/bmp)
+    [ "$default" = nsxiv.desktop ] || fail "xdg-mime opens bitmaps with $default"
+    gio_report=$(gio mime image/bmp)
+    grep -q 'Default application for .image/bmp.: nsxiv.desktop' <<<"$gio_report" ||
+        fail "gio's default for bitmaps: $gio_report"
+    grep -q "^[[:space:]]*$open_with.desktop\$" <<<"$gio_report" ||
+        fail "gio does not offer Kelvo for bitmaps: $gio_report"
+    echo "image/bmp: opened by $default, Kelvo offered"
+) || exit 1
 if man -w kelvo-convert >/dev/null 2>&1; then
     man kelvo-convert 2>/dev/null | grep -q 'kelvo-convert - convert Windows bitmap files' ||
         fail "man kelvo-convert does not render the page"

@@ -32,9 +32,10 @@ expected_pixels() {
 }
 
 # The files an installation holds, relative to its root, sorted. $1: the
-# application id; $2: ON when the window program is built.
+# application id; $2: the id of the "Open With" entry; $3: ON when the window
+# program is built.
 expected_files() {
-    local id=$1 ui=$2
+    local id=$1 open_with=$2 ui=$3
     {
         echo usr/bin/kelvo-convert
         echo usr/share/bash-completion/completions/kelvo-convert
@@ -43,8 +44,9 @@ expected_files() {
         echo usr/share/man/man1/kelvo-convert.1.gz
         if [ "$ui" = ON ]; then
             echo usr/bin/kelvo
-            echo "usr/lib/mime/packages/$id"
+            echo "usr/lib/mime/packages/$open_with"
             echo "usr/share/applications/$id.desktop"
+            echo "usr/share/applications/$open_with.desktop"
             echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
             for size in 16 22 24 32 48 64 128 256; do
                 echo "usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -60,13 +62,13 @@ files_below() {
     (cd "$1" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
 }
 
-# Checks the installation below root $1 (application id $2, window program $3):
-# exactly the expected files, modes, no run path, and desktop entry, icon and
-# metadata that name each other.
+# Checks the installation below root $1 (application id $2, "Open With" entry
+# $3, window program $4): exactly the expected files, modes, no run path, and
+# desktop entries, icon and metadata that name each other.
 check_tree() {
-    local root=$1 id=$2 ui=$3
+    local root=$1 id=$2 open_with=$3 ui=$4
     local unexpected
-    unexpected=$(diff <(expected_files "$id" "$ui") <(files_below "$root")) ||
+    unexpected=$(diff <(expected_files "$id" "$open_with" "$ui") <(files_below "$root")) ||
         fail "installed files differ from the expected list (< expected, > installed):
 $unexpected"
 
@@ -87,9 +89,18 @@ $unexpected"
     done
 
     if [ "$ui" = ON ]; then
-        local entry=$root/usr/share/applications/$id.desktop
-        grep -qx 'Exec=kelvo %F' "$entry" || fail "$entry does not start kelvo with its files"
-        grep -qx "Icon=$id" "$entry" || fail "$entry does not name the icon $id"
+        local entry
+        for entry in "$root/usr/share/applications/$id.desktop" \
+            "$root/usr/share/applications/$open_with.desktop"; do
+            grep -qx 'Exec=kelvo %F' "$entry" || fail "$entry does not start kelvo with its files"
+            grep -qx "Icon=$id" "$entry" || fail "$entry does not name the icon $id"
+        done
+        # Only the hidden entry lists the bitmap types (see its comment).
+        ! grep -q '^MimeType=' "$root/usr/share/applications/$id.desktop" ||
+            fail "the menu entry lists types"
+        grep -qx 'MimeType=image/bmp;image/x-bmp;image/x-ms-bmp;' \
+            "$root/usr/share/applications/$open_with.desktop" ||
+            fail "the Open With entry does not list the bitmap types"
         grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
             "$root/usr/share/metainfo/$id.metainfo.xml" ||
             fail "the metadata does not launch $id.desktop"
