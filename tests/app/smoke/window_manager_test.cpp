@@ -2,20 +2,25 @@
 // the display of xvfb-run) and checks the placement of its window's frame,
 // decorations included: the first start, a round trip after the window was
 // moved and resized, a maximized round trip, and stored positions off the
-// screen fitted so that the title bar is on it. Exits with 77 (skipped) when
-// openbox is not installed.
+// screen fitted so that the title bar is on it; then a large conversion, which
+// the window manager's pings, a stop by Esc and a close must all get through.
+// Exits with 77 (skipped) when openbox is not installed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include "tests/app/smoke/x11_session.h"
+#include "tests/support/bmp_files.h"
 
 extern char** environ;
 
@@ -76,6 +81,40 @@ std::string Desktop(const Rect& frame, bool maximized = false) {
            "\n";
 }
 
+// Esc pressed in the window, as the keyboard would send it there.
+void PressEscape(Display* display, Window window) {
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, XK_Escape);
+    XSendEvent(display, window, True, KeyPressMask, &event);
+    event.xkey.type = KeyRelease;
+    XSendEvent(display, window, True, KeyReleaseMask, &event);
+    XFlush(display);
+}
+
+// A window that went away while being looked at reads as unset or unmapped.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+bool Viewable(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The temporary files a conversion writes beside its PNG.
+bool HasTemporaries(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp") return true;
+    return false;
+}
+
 class Session {
 public:
     Session(Display* display, std::string program, fs::path dir)
@@ -87,11 +126,7 @@ public:
     }
 
     // Starts the program; false when no window showed.
-    bool Start() {
-        kelvo_.emplace(program_, std::vector<std::string>{}, dir_.string());
-        window_ = 0;
-        return WaitUntil([&] { return (window_ = FindWindow(display_, kelvo_->Pid(), "Kelvo")); });
-    }
+    bool Start() { return StartOn({}, dir_); }
     // Starts the program and waits until its frame is `expected`; the frame it
     // came to, or an empty one when no window showed.
     Rect Start(const Rect& expected) { return Start() ? SettledFrame(expected) : Rect{}; }
@@ -100,6 +135,17 @@ public:
         return FrameRect(display_, window_);
     }
     Window window() const { return window_; }
+    // Starts the program on files of its command line, in `folder`.
+    bool StartOn(const std::vector<std::string>& files, const fs::path& folder) {
+        kelvo_.emplace(program_, files, folder.string());
+        window_ = 0;
+        return WaitUntil([&] { return (window_ = FindWindow(display_, kelvo_->Pid(), "Kelvo")); });
+    }
+    bool WaitForCleanExit() {
+        const bool clean = kelvo_ && kelvo_->WaitForCleanExit();
+        kelvo_.reset();
+        return clean;
+    }
     // Closes through the close box's message; true when the program ended cleanly.
     bool Close() {
         if (window_) SendDelete(display_, window_);
@@ -128,6 +174,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display (run under xvfb-run)\n");
         return 2;
     }
+    XSetErrorHandler(IgnoreErrors);
     char openboxName[] = "openbox";
     char noSession[] = "--sm-disable";
     char* openboxArgv[] = {openboxName, noSession, nullptr};
@@ -210,6 +257,58 @@ int main(int argc, char** argv) {
                      "with the title bar on the screen, above the window (" + inside.Text() + ")");
         session.Close();
     }
+
+    // A large conversion under the window manager.
+    const fs::path large = dir / "large";
+    fs::create_directory(large);
+    kelvo::test::WriteBmpFile((large / "big.bmp").string(),
+                              kelvo::test::MakeTestPicture(6000, 6000, 4, false), false);
+    const fs::path png = large / "big.png";
+    const std::string old = "an older PNG that a stopped conversion keeps";
+    std::ofstream(png.string(), std::ios::binary) << old;
+    const auto converting = [&] { return HasTemporaries(large); };
+
+    checks.Check(session.StartOn({"big.bmp"}, large) && WaitUntil(converting),
+                 "a large bitmap on the command line starts converting");
+    std::chrono::milliseconds slowest{0};
+    int pings = 0, unanswered = 0;
+    while (pings < 5 && converting()) {
+        const auto latency = Ping(display, session.window(), 5s);
+        if (latency)
+            slowest = std::max(slowest, *latency);
+        else
+            ++unanswered;
+        ++pings;
+        std::this_thread::sleep_for(100ms);
+    }
+    checks.Check(pings > 0 && unanswered == 0,
+                 "the window answered " + std::to_string(pings - unanswered) + " of " +
+                     std::to_string(pings) + " pings while converting, the slowest in " +
+                     std::to_string(slowest.count()) + " ms");
+    const bool stillConverting = converting();
+    PressEscape(display, session.window());
+    checks.Check(stillConverting && WaitUntil([&] { return !converting(); }),
+                 "Esc stops the conversion and its temporary file goes");
+    checks.Check(ReadText(png.string()) == old, "the old PNG is left as it was");
+    checks.Check(Viewable(display, session.window()), "the window stays after the stop");
+    checks.Check(session.Close(), "and closes as usual");
+
+    fs::remove(png);
+    checks.Check(session.StartOn({"big.bmp"}, large) && WaitUntil(converting),
+                 "started again, it converts");
+    SendDelete(display, session.window());
+    const bool finishing = WaitUntil(
+        [&] {
+            return Title(display, session.window()).find("変換の終了を待っています") !=
+                   std::string::npos;
+        },
+        20s);
+    checks.Check(finishing && Viewable(display, session.window()),
+                 "a close during the batch keeps the window, titled as finishing");
+    checks.Check(session.WaitForCleanExit(), "the program ends once the batch has ended");
+    const std::string whole = ReadText(png.string());
+    checks.Check(whole.size() > 12 && whole.compare(whole.size() - 8, 4, "IEND") == 0,
+                 "and the PNG is whole");
 
     XCloseDisplay(display);
     kill(openbox, SIGTERM);

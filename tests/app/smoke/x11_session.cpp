@@ -54,6 +54,20 @@ std::vector<long> Cardinals(Display* display, Window window, const char* name, i
 }
 
 std::string Title(Display* display, Window window) {
+    // _NET_WM_NAME is UTF-8; WM_NAME may be compound text past ASCII.
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                           False, XInternAtom(display, "UTF8_STRING", False), &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 8) {
+        std::string title(reinterpret_cast<char*>(data), items);
+        XFree(data);
+        return title;
+    }
+    if (data) XFree(data);
     XTextProperty text{};
     std::string title;
     if (XGetWMName(display, window, &text) && text.value) {
