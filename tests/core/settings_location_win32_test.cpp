@@ -42,7 +42,8 @@ TEST(SettingsLocationWin32, ChoiceOverGivenFacts) {
 class SettingsPlaceOnDiskWin32 : public testing::Test {
 protected:
     test::TempDir dir_;
-    test::ScopedEnv appData_{"APPDATA", dir_.File("roaming 設定").c_str()};
+    // Set through the narrow environment, so ASCII only.
+    test::ScopedEnv appData_{"APPDATA", dir_.File("roaming").c_str()};
 };
 
 TEST_F(SettingsPlaceOnDiskWin32, WritableFolderKeepsTheFileBesideTheExecutable) {
@@ -54,14 +55,14 @@ TEST_F(SettingsPlaceOnDiskWin32, WritableFolderKeepsTheFileBesideTheExecutable) 
 
 TEST_F(SettingsPlaceOnDiskWin32, FolderWithoutRoomFallsBackToApplicationData) {
     EXPECT_EQ(LocateSettingsFile(dir_.File("gone\\kelvo.exe")),
-              dir_.File("roaming 設定\\Kelvo\\kelvo.ini"));
+              dir_.File("roaming\\Kelvo\\kelvo.ini"));
 }
 
 TEST_F(SettingsPlaceOnDiskWin32, WritingCreatesTheApplicationDataFolder) {
     const std::string file = LocateSettingsFile(dir_.File("gone\\kelvo.exe"));
     TIniFile ini(file);
     EXPECT_EQ(ini.ReadInteger("option", "Filter", 7), 7);  // reading creates nothing
-    EXPECT_FALSE(fs::exists(test::Utf8Path(dir_.File("roaming 設定"))));
+    EXPECT_FALSE(fs::exists(test::Utf8Path(dir_.File("roaming"))));
     CreateSettingsFolder(file);
     ini.WriteInteger("option", "Filter", 3);
     EXPECT_EQ(TIniFile(file).ReadInteger("option", "Filter", 7), 3);
