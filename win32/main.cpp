@@ -1,12 +1,26 @@
 // Kelvo: drop bitmap files on the window and a PNG file appears beside each.
-// Files named on the command line are converted as if dropped once it shows.
+// Files named on the command line ("Open with", "Send to") are converted as if
+// dropped once it shows.
 #include <windows.h>
 #include <commctrl.h>
 
-#include "win32/command_line.h"
+#include "core/command_line_files.h"
+#include "core/settings_location.h"
 #include "win32/main_window.h"
 #include "win32/message_boxes.h"
 #include "win32/options_dialog.h"
+
+namespace {
+
+std::vector<std::string> CommandLineFileNames() {
+    const std::vector<std::string> arguments = kelvo::ProcessArguments();
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    return kelvo::CommandLineFiles(static_cast<int>(argv.size()), argv.data(),
+                                   kelvo::CurrentFolder());
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
@@ -15,8 +29,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     try {
         kelvo::TForm2 form2;
         kelvo::TForm1 form1(form2);
-        form1.InitializeFromSettings(kelvo::ExecutablePath());
-        form1.DropFilesWhenShown(kelvo::CommandLineFileNames());
+        form1.InitializeFromSettings(kelvo::ExecutableFileName());
+        form1.DropFilesWhenShown(CommandLineFileNames());
         form1.Show();
         return form1.RunMessageLoop();
     } catch (const std::exception& e) {

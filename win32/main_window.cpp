@@ -57,11 +57,10 @@ TAcceleratorHandle CreateAccelerators() {
 }
 
 HICON LoadProgramIcon(UINT dpi, int sizeMetric) {
-    HICON icon = nullptr;
-    ::LoadIconWithScaleDown(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(KELVO_ICON_ID),
-                            ::GetSystemMetricsForDpi(sizeMetric, dpi),
-                            ::GetSystemMetricsForDpi(sizeMetric, dpi), &icon);
-    return icon;
+    const int size = ::GetSystemMetricsForDpi(sizeMetric, dpi);
+    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                           MAKEINTRESOURCEW(KELVO_ICON_ID), IMAGE_ICON, size, size,
+                                           LR_DEFAULTCOLOR));
 }
 
 }  // namespace
