@@ -52,10 +52,10 @@ void TBatchStatusArea::EndBatch() {
 void TBatchStatusArea::Show(const TBatchProgress& progress) {
     const std::string done = std::to_string(progress.Done);
     const std::string total = std::to_string(progress.Total);
-    const std::string counts =
-        progress.Failed == 0
-            ? FormatText(ui::BatchCounts, {done, total})
-            : FormatText(ui::BatchCountsWithFailures, {done, total, std::to_string(progress.Failed)});
+    const std::string counts = progress.Failed == 0
+                                   ? FormatText(ui::BatchCounts, {done, total})
+                                   : FormatText(ui::BatchCountsWithFailures,
+                                                {done, total, std::to_string(progress.Failed)});
     ::SetWindowTextW(counts_, WideFromUtf8(counts).c_str());
     ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(progress.Permille), 0);
 }

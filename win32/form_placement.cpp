@@ -24,9 +24,9 @@ TFormPlacement PlacementOf(HWND form) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     ::GetWindowPlacement(form, &placement);
-    const bool maximized = placement.showCmd == SW_SHOWMAXIMIZED ||
-                           (placement.showCmd == SW_SHOWMINIMIZED &&
-                            (placement.flags & WPF_RESTORETOMAXIMIZED));
+    const bool maximized =
+        placement.showCmd == SW_SHOWMAXIMIZED ||
+        (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED));
     if (placement.showCmd == SW_SHOWNORMAL) {
         RECT frame{};
         ::GetWindowRect(form, &frame);

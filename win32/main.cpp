@@ -2,6 +2,7 @@
 // Files named on the command line ("Open with", "Send to") are converted as if
 // dropped once it shows.
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include "core/command_line_files.h"

@@ -101,7 +101,10 @@ TForm1::TForm1(TForm2& form2) : form2_(form2), accelerators_(CreateAccelerators(
     ::DragAcceptFiles(window, TRUE);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // Its last messages still find every member.
+    window_.reset();
+}
 
 void TForm1::InitializeFromSettings(const std::string& executablePath) {
     IniFileName = LocateSettingsFile(executablePath);

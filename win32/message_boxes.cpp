@@ -55,8 +55,8 @@ void ShowWarning(HWND owner, std::string_view text) {
 }
 
 bool AskYesNo(HWND owner, std::string_view text) {
-    return ShowBox(owner, text, ui::ConfirmationTitle, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) ==
-           IDYES;
+    return ShowBox(owner, text, ui::ConfirmationTitle,
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
 }
 
 void ShowError(HWND owner, std::string_view text) {

@@ -24,7 +24,8 @@ std::vector<std::wstring> SplitChosenFiles(const wchar_t* answer) {
     std::wstring folder(parts.front());
     if (!folder.ends_with(L'\\')) folder += L'\\';
     std::vector<std::wstring> names;
-    for (auto name = parts.begin() + 1; name != parts.end(); ++name) names.push_back(folder + std::wstring(*name));
+    for (auto name = parts.begin() + 1; name != parts.end(); ++name)
+        names.push_back(folder + std::wstring(*name));
     return names;
 }
 
@@ -42,7 +43,8 @@ std::vector<std::string> ChooseBitmapFiles(HWND owner) {
                    OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!::GetOpenFileNameW(&dialog)) return {};
     std::vector<std::string> names;
-    for (const std::wstring& name : SplitChosenFiles(answer.c_str())) names.push_back(Utf8FromWide(name));
+    for (const std::wstring& name : SplitChosenFiles(answer.c_str()))
+        names.push_back(Utf8FromWide(name));
     return names;
 }
 

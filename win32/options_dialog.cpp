@@ -28,7 +28,12 @@ constexpr TDesignRect kOkButton{52, 196, 75, 25};
 constexpr TDesignRect kCancelButton{172, 196, 93, 25};
 constexpr TDesignRect kInterlaceBox{280, 8, 101, 57};
 
-enum : int { kFilterId = 100, kCompressLevelId = 110, kInterlaceId = 120, kAdjustTimeStampId = 130 };
+enum : int {
+    kFilterId = 100,
+    kCompressLevelId = 110,
+    kInterlaceId = 120,
+    kAdjustTimeStampId = 130
+};
 
 HWND CreateChild(HWND parent, const wchar_t* text, DWORD style, int id) {
     return ::CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
@@ -54,8 +59,8 @@ public:
         adjustTimeStamp_ = CreateChild(dialog, ui::AdjustTimeStamp,
                                        BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, kAdjustTimeStampId);
         ok_ = CreateChild(dialog, ui::OkButton, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, IDOK);
-        cancel_ = CreateChild(dialog, ui::CancelButton, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,
-                              IDCANCEL);
+        cancel_ =
+            CreateChild(dialog, ui::CancelButton, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDCANCEL);
         interlace_.emplace(dialog, ui::InterlaceGroup, ui::InterlaceItems, kInterlaceId);
 
         filter_->SetItemIndex(choices.Filter);
@@ -105,8 +110,7 @@ public:
         shown.Filter = filter_->ItemIndex();
         shown.CompressLevel = compressLevel_->ItemIndex();
         shown.InterlaceType = interlace_->ItemIndex();
-        shown.AdjustTimeStamp =
-            ::SendMessageW(adjustTimeStamp_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        shown.AdjustTimeStamp = ::SendMessageW(adjustTimeStamp_, BM_GETCHECK, 0, 0) == BST_CHECKED;
         return shown;
     }
 

@@ -19,8 +19,8 @@ HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWO
 
 }  // namespace
 
-TRadioGroup::TRadioGroup(HWND parent, const wchar_t* caption,
-                         std::span<const wchar_t* const> items, int firstId)
+TRadioGroup::TRadioGroup(HWND parent, const wchar_t* caption, std::span<const wchar_t* const> items,
+                         int firstId)
     : firstId_(firstId) {
     // WS_GROUP on the box ends the group before it for the arrow keys.
     box_ = CreateChild(parent, L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, -1);
@@ -64,7 +64,8 @@ void TRadioGroup::Layout(const TDesignRect& box, UINT dpi) const {
 
 void TRadioGroup::SetFont(HFONT font) const {
     ::SendMessageW(box_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    for (HWND item : items_) ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (HWND item : items_)
+        ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 void TRadioGroup::UpdateTabStop() const {

@@ -9,7 +9,8 @@ namespace kelvo::ui {
 inline constexpr const wchar_t* MainCaption = L"Kelvo";
 inline constexpr const wchar_t* FinishingCaption = L"Kelvo - 変換の終了を待っています";
 inline constexpr const wchar_t* InitialLog =
-    L"bmpファイルをドロップすると、同一ディレクトリにpngファイルを書き出します。上書き確認はしません";
+    L"bmpファイルをドロップすると、同一ディレクトリにpngファイルを書き出します。上書き確認はしませ"
+    L"ん";
 
 inline constexpr const wchar_t* FileMenu = L"ファイル(&F)";
 inline constexpr const wchar_t* OpenItem = L"開く(&O)...\tCtrl+O";
@@ -35,8 +36,8 @@ inline constexpr const wchar_t* NoButton = L"いいえ(&N)";
 
 inline constexpr const wchar_t* OptionsCaption = L"Kelvoの設定";
 inline constexpr const wchar_t* FilterGroup = L"フィルター";
-inline constexpr const wchar_t* FilterItems[] = {L"Just (遅いが高圧縮率)", L"None (早いが低圧縮率)",
-                                                  L"Sub", L"Up", L"Avg", L"Paeth"};
+inline constexpr const wchar_t* FilterItems[] = {
+    L"Just (遅いが高圧縮率)", L"None (早いが低圧縮率)", L"Sub", L"Up", L"Avg", L"Paeth"};
 inline constexpr const wchar_t* CompressLevelGroup = L"圧縮レベル";
 inline constexpr const wchar_t* CompressLevelItems[] = {L"速度優先", L"標準", L"圧縮率優先"};
 inline constexpr const wchar_t* AdjustTimeStamp = L"タイムスタンプを変換前のBMPファイルにあわせる";

@@ -18,7 +18,8 @@ struct THandleReleaser {
 };
 
 template <typename Handle, auto Release>
-using TUniqueHandle = std::unique_ptr<std::remove_pointer_t<Handle>, THandleReleaser<Handle, Release>>;
+using TUniqueHandle =
+    std::unique_ptr<std::remove_pointer_t<Handle>, THandleReleaser<Handle, Release>>;
 
 namespace detail {
 inline void DeleteGdiObject(HGDIOBJ object) noexcept {

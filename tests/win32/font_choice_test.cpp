@@ -19,14 +19,16 @@ class FontChoiceTest : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(FontChoiceTest, TakesTheFirstInstalledOfThePreferredFaces) {
     const auto& installed = GetParam().installed;
-    EXPECT_EQ(ChooseFormFontFace([&](const std::wstring& face) { return installed.contains(face); }),
-              GetParam().chosen);
+    EXPECT_EQ(
+        ChooseFormFontFace([&](const std::wstring& face) { return installed.contains(face); }),
+        GetParam().chosen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Systems, FontChoiceTest,
     ::testing::Values(
-        FontCase{"japanese_windows", {L"Yu Gothic UI", L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", L"Meiryo UI"},
+        FontCase{"japanese_windows",
+                 {L"Yu Gothic UI", L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", L"Meiryo UI"},
                  L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"},
         FontCase{"english_name_only", {L"MS PGothic", L"Meiryo UI"}, L"MS PGothic"},
         FontCase{"newer_windows", {L"Segoe UI", L"Meiryo UI", L"Yu Gothic UI"}, L"Yu Gothic UI"},
@@ -40,8 +42,8 @@ TEST(DpiTest, ScalesDesignPixelsRoundingHalfAwayFromZero) {
         int pixels;
         UINT dpi;
         int scaled;
-    } const cases[] = {{561, 96, 561}, {561, 144, 842}, {12, 120, 15}, {25, 120, 31},
-                       {202, 192, 404}, {-7, 144, -11}, {0, 288, 0}};
+    } const cases[] = {{561, 96, 561},  {561, 144, 842}, {12, 120, 15}, {25, 120, 31},
+                       {202, 192, 404}, {-7, 144, -11},  {0, 288, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Scaled(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
 }

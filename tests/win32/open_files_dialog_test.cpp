@@ -29,14 +29,14 @@ std::wstring Answer(const wchar_t (&text)[N]) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ChosenFilesTest,
-    ::testing::Values(
-        AnswerCase{"nothing", L"", Files{}},
-        AnswerCase{"one_file", L"C:\\a b\\\u8D64.bmp", Files{L"C:\\a b\\\u8D64.bmp"}},
-        AnswerCase{"several_in_a_folder", Answer(L"C:\\a b\0x.bmp\0\u8D64 \u82B1.BMP"),
-                   Files{L"C:\\a b\\x.bmp", L"C:\\a b\\\u8D64 \u82B1.BMP"}},
-        // A drive's root already ends with its separator.
-        AnswerCase{"several_in_a_root", Answer(L"D:\\\0a.bmp\0b.bmp"),
-                   Files{L"D:\\a.bmp", L"D:\\b.bmp"}}),
+    ::testing::Values(AnswerCase{"nothing", L"", Files{}},
+                      AnswerCase{"one_file", L"C:\\a b\\\u8D64.bmp", Files{L"C:\\a b\\\u8D64.bmp"}},
+                      AnswerCase{"several_in_a_folder",
+                                 Answer(L"C:\\a b\0x.bmp\0\u8D64 \u82B1.BMP"),
+                                 Files{L"C:\\a b\\x.bmp", L"C:\\a b\\\u8D64 \u82B1.BMP"}},
+                      // A drive's root already ends with its separator.
+                      AnswerCase{"several_in_a_root", Answer(L"D:\\\0a.bmp\0b.bmp"),
+                                 Files{L"D:\\a.bmp", L"D:\\b.bmp"}}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

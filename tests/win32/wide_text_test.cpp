@@ -33,8 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return test.param.name; });
 
 TEST(WideTextInvalidTest, InvalidInputBecomesReplacementCharacters) {
-    EXPECT_EQ(WideFromUtf8("a\xFF" "b"), L"a\uFFFD" L"b");
-    EXPECT_EQ(Utf8FromWide(std::wstring(L"a") + wchar_t(0xD800) + L"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(WideFromUtf8("a\xFF"
+                           "b"),
+              L"a\uFFFD"
+              L"b");
+    EXPECT_EQ(Utf8FromWide(std::wstring(L"a") + wchar_t(0xD800) + L"b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ public:
         if (!version) return Fail("the target is not XdndAware");
         const long used = *version < kXdndVersion ? *version : kXdndVersion;
         XSetSelectionOwner(display_, atoms_.selection, window_, CurrentTime);
-        Send(atoms_.enter, {static_cast<long>(window_), used << 24, static_cast<long>(atoms_.uriList), 0, 0});
+        Send(atoms_.enter,
+             {static_cast<long>(window_), used << 24, static_cast<long>(atoms_.uriList), 0, 0});
         Send(atoms_.position, {static_cast<long>(window_), 0, (long{x} << 16) | (y & 0xFFFF),
                                CurrentTime, static_cast<long>(atoms_.actionCopy)});
         const auto status = WaitFor(atoms_.status);
@@ -97,7 +98,8 @@ public:
         const auto finished = WaitFor(atoms_.finished);
         if (!finished) return Fail("no XdndFinished");
         // Version 5 says whether the drop was taken; earlier ones do not.
-        if (used >= 5 && !(finished->data.l[1] & 1)) return Fail("the target did not take the drop");
+        if (used >= 5 && !(finished->data.l[1] & 1))
+            return Fail("the target did not take the drop");
         return true;
     }
 
