@@ -94,5 +94,7 @@ windows: deps
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON
 	$(WINE_ENV) cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
+# The prefix is made once, before tests side by side would each start making it.
 windows-test: windows
+	$(WINE_ENV) wineboot -i >/dev/null 2>&1 || true
 	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)

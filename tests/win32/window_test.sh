@@ -60,6 +60,8 @@ pids+=($!)
 # Japanese; like a Japanese system, it links IPA P Gothic for those
 # characters, and offers it under the forms' font name.
 export WINEPREFIX=$prefix WINEDEBUG=-all
+# No .NET or HTML engine: their installers would ask on the display and wait.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [ ! -e "$prefix/.kelvo-ready" ]; then
     rm -rf "$prefix"
     wineboot -i >/dev/null 2>&1
