@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 #include "win32/dpi.h"
@@ -13,6 +15,8 @@ struct FontCase {
     const char* name;
     std::set<std::wstring> installed;
     std::wstring chosen;
+    // Test listings name the case, not its bytes.
+    friend void PrintTo(const FontCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FontChoiceTest : public ::testing::TestWithParam<FontCase> {};

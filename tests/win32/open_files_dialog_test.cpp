@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kelvo {
 namespace {
 
@@ -9,6 +11,8 @@ struct AnswerCase {
     const char* name;
     std::wstring answer;  // zero-separated, as the dialog leaves it
     std::vector<std::wstring> files;
+    // Test listings name the case, not its bytes.
+    friend void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ChosenFilesTest : public ::testing::TestWithParam<AnswerCase> {};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace kelvo {
 namespace {
 
@@ -9,6 +11,8 @@ struct TextCase {
     const char* name;
     std::string utf8;
     std::wstring wide;
+    // Test listings name the case, not its bytes.
+    friend void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WideTextTest : public ::testing::TestWithParam<TextCase> {};
