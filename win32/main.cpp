@@ -1,0 +1,41 @@
+// Kelvo: drop bitmap files on the window and a PNG file appears beside each.
+// Files named on the command line ("Open with", "Send to") are converted as if
+// dropped once it shows.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "core/command_line_files.h"
+#include "core/settings_location.h"
+#include "win32/main_window.h"
+#include "win32/message_boxes.h"
+#include "win32/options_dialog.h"
+
+namespace {
+
+std::vector<std::string> CommandLineFileNames() {
+    const std::vector<std::string> arguments = kelvo::ProcessArguments();
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    return kelvo::CommandLineFiles(static_cast<int>(argv.size()), argv.data(),
+                                   kelvo::CurrentFolder());
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&controls);
+    try {
+        kelvo::TForm2 form2;
+        kelvo::TForm1 form1(form2);
+        form1.InitializeFromSettings(kelvo::ExecutableFileName());
+        form1.DropFilesWhenShown(CommandLineFileNames());
+        form1.Show();
+        return form1.RunMessageLoop();
+    } catch (const std::exception& e) {
+        kelvo::ShowError(nullptr, e.what());
+        return 1;
+    }
+}

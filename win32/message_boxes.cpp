@@ -1,0 +1,66 @@
+#include "win32/message_boxes.h"
+
+#include <commctrl.h>
+
+#include "win32/ui_texts.h"
+#include "win32/wide_text.h"
+#include "win32/win32_handles.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr UINT_PTR kEscapeAnswersNo = 1;
+
+// A Yes/No box has no cancel button, so the system ignores Escape there.
+LRESULT CALLBACK EscapeAnswersNo(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                 DWORD_PTR) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        ::EndDialog(box, IDNO);
+        return 0;
+    }
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(box, EscapeAnswersNo, kEscapeAnswersNo);
+    return ::DefSubclassProc(box, message, wParam, lParam);
+}
+
+bool IsMessageBox(HWND window) {
+    wchar_t className[16]{};
+    ::GetClassNameW(window, className, 16);
+    return std::wstring_view(className) == L"#32770";
+}
+
+// The box's buttons get their Japanese texts as it is first shown.
+LRESULT CALLBACK OnBoxActivated(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        if (IsMessageBox(box) && ::GetDlgItem(box, IDYES)) {
+            ::SetDlgItemTextW(box, IDYES, ui::YesButton);
+            ::SetDlgItemTextW(box, IDNO, ui::NoButton);
+            ::SetWindowSubclass(box, EscapeAnswersNo, kEscapeAnswersNo, 0);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+int ShowBox(HWND owner, std::string_view text, const wchar_t* title, UINT type) {
+    const THookHandle hook(
+        ::SetWindowsHookExW(WH_CBT, OnBoxActivated, nullptr, ::GetCurrentThreadId()));
+    return ::MessageBoxW(owner, WideFromUtf8(text).c_str(), title, type | MB_APPLMODAL);
+}
+
+}  // namespace
+
+void ShowWarning(HWND owner, std::string_view text) {
+    ShowBox(owner, text, ui::WarningTitle, MB_OK | MB_ICONWARNING);
+}
+
+bool AskYesNo(HWND owner, std::string_view text) {
+    return ShowBox(owner, text, ui::ConfirmationTitle,
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+}
+
+void ShowError(HWND owner, std::string_view text) {
+    ShowBox(owner, text, ui::ErrorTitle, MB_OK | MB_ICONERROR);
+}
+
+}  // namespace kelvo
