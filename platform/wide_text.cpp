@@ -6,15 +6,26 @@
 
 namespace kelvo {
 
-std::wstring Utf8ToWide(std::string_view text) {
+namespace {
+
+std::wstring ToWide(std::string_view text, DWORD flags) {
     if (text.empty() || text.size() > INT_MAX) return {};
     const int size = static_cast<int>(text.size());
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    const int length = ::MultiByteToWideChar(CP_UTF8, flags, text.data(), size, nullptr, 0);
     if (length <= 0) return {};
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+    ::MultiByteToWideChar(CP_UTF8, flags, text.data(), size, wide.data(), length);
     return wide;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(std::string_view text) {
+    return ToWide(text, MB_ERR_INVALID_CHARS);
+}
+
+std::wstring Utf8ToWideReplacing(std::string_view text) {
+    return ToWide(text, 0);
 }
 
 std::string WideToUtf8(std::wstring_view text) {

@@ -10,6 +10,8 @@ namespace kelvo {
 // Empty when `text` is not valid UTF-8, so that a damaged name never reaches
 // the system as some other name.
 std::wstring Utf8ToWide(std::string_view text);
+// For text to be shown, never for a name: invalid bytes become U+FFFD.
+std::wstring Utf8ToWideReplacing(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 

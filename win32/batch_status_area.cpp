@@ -7,7 +7,7 @@
 #include "platform/exceptions.h"
 #include "win32/dpi.h"
 #include "win32/ui_texts.h"
-#include "win32/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvo {
 
@@ -56,7 +56,7 @@ void TBatchStatusArea::Show(const TBatchProgress& progress) {
                                    ? FormatText(ui::BatchCounts, {done, total})
                                    : FormatText(ui::BatchCountsWithFailures,
                                                 {done, total, std::to_string(progress.Failed)});
-    ::SetWindowTextW(counts_, WideFromUtf8(counts).c_str());
+    ::SetWindowTextW(counts_, Utf8ToWideReplacing(counts).c_str());
     ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(progress.Permille), 0);
 }
 

@@ -1,6 +1,6 @@
 #include "win32/file_drop.h"
 
-#include "win32/wide_text.h"
+#include "platform/wide_text.h"
 #include "win32/win32_handles.h"
 
 namespace kelvo {
@@ -27,7 +27,7 @@ TDroppedFiles TakeDroppedFiles(HDROP drop) {
         std::wstring name(length + 1, L'\0');
         const UINT copied = ::DragQueryFileW(drop, i, name.data(), length + 1);
         name.resize(copied);
-        files.Names.push_back(Utf8FromWide(name));
+        files.Names.push_back(WideToUtf8(name));
     }
     return files;
 }

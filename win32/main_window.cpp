@@ -19,7 +19,7 @@
 #include "win32/options_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/ui_texts.h"
-#include "win32/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvo {
 
@@ -211,7 +211,7 @@ void TForm1::SaveOptions() {
 void TForm1::AppendLog(const std::string& line) {
     const int end = ::GetWindowTextLengthW(memo1_);
     ::SendMessageW(memo1_, EM_SETSEL, end, end);
-    const std::wstring text = L"\r\n" + WideFromUtf8(line);
+    const std::wstring text = L"\r\n" + Utf8ToWideReplacing(line);
     ::SendMessageW(memo1_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     ::SendMessageW(memo1_, EM_SCROLLCARET, 0, 0);
 }
@@ -247,7 +247,7 @@ void TForm1::ProcessPendingEvents() {
 std::string TForm1::DecimalSeparator() const {
     wchar_t separator[8]{};
     if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) <= 1) return ".";
-    return Utf8FromWide(separator);
+    return WideToUtf8(separator);
 }
 
 void TForm1::BeginBatchStatus() {

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "win32/ui_texts.h"
-#include "win32/wide_text.h"
+#include "platform/wide_text.h"
 #include "win32/win32_handles.h"
 
 namespace kelvo {
@@ -45,7 +45,7 @@ LRESULT CALLBACK OnBoxActivated(int code, WPARAM wParam, LPARAM lParam) {
 int ShowBox(HWND owner, std::string_view text, const wchar_t* title, UINT type) {
     const THookHandle hook(
         ::SetWindowsHookExW(WH_CBT, OnBoxActivated, nullptr, ::GetCurrentThreadId()));
-    return ::MessageBoxW(owner, WideFromUtf8(text).c_str(), title, type | MB_APPLMODAL);
+    return ::MessageBoxW(owner, Utf8ToWideReplacing(text).c_str(), title, type | MB_APPLMODAL);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "win32/ui_texts.h"
-#include "win32/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvo {
 
@@ -44,7 +44,7 @@ std::vector<std::string> ChooseBitmapFiles(HWND owner) {
     if (!::GetOpenFileNameW(&dialog)) return {};
     std::vector<std::string> names;
     for (const std::wstring& name : SplitChosenFiles(answer.c_str()))
-        names.push_back(Utf8FromWide(name));
+        names.push_back(WideToUtf8(name));
     return names;
 }
 

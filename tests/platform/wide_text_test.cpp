@@ -1,4 +1,4 @@
-#include "win32/wide_text.h"
+#include "platform/wide_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,9 @@ struct TextCase {
 class WideTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(WideTextTest, ConvertsBothWays) {
-    EXPECT_EQ(WideFromUtf8(GetParam().utf8), GetParam().wide);
-    EXPECT_EQ(Utf8FromWide(GetParam().wide), GetParam().utf8);
+    EXPECT_EQ(Utf8ToWide(GetParam().utf8), GetParam().wide);
+    EXPECT_EQ(Utf8ToWideReplacing(GetParam().utf8), GetParam().wide);
+    EXPECT_EQ(WideToUtf8(GetParam().wide), GetParam().utf8);
 }
 
 // The UTF-8 side is spelled in bytes so that the compiler's own conversion of
@@ -36,12 +37,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"inner_zero", std::string("a\0b", 3), std::wstring(L"a\0b", 3)}),
     [](const auto& test) { return test.param.name; });
 
-TEST(WideTextInvalidTest, InvalidInputBecomesReplacementCharacters) {
-    EXPECT_EQ(WideFromUtf8("a\xFF"
+TEST(WideTextInvalidTest, InvalidInputIsNoNameButShowsAsReplacementCharacters) {
+    EXPECT_EQ(Utf8ToWide("a\xFF"
+                         "b"),
+              L"");
+    EXPECT_EQ(Utf8ToWideReplacing("a\xFF"
                            "b"),
               L"a\uFFFD"
               L"b");
-    EXPECT_EQ(Utf8FromWide(std::wstring(L"a") + wchar_t(0xD800) + L"b"),
+    EXPECT_EQ(WideToUtf8(std::wstring(L"a") + wchar_t(0xD800) + L"b"),
               "a\xEF\xBF\xBD"
               "b");
 }
