@@ -42,7 +42,7 @@ TEST(WideTextInvalidTest, InvalidInputIsNoNameButShowsAsReplacementCharacters) {
                          "b"),
               L"");
     EXPECT_EQ(Utf8ToWideReplacing("a\xFF"
-                           "b"),
+                                  "b"),
               L"a\uFFFD"
               L"b");
     EXPECT_EQ(WideToUtf8(std::wstring(L"a") + wchar_t(0xD800) + L"b"),
