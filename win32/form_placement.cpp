@@ -57,9 +57,13 @@ void ShowWithPlacement(HWND form, const TFormPlacement& placement) {
     ::OffsetRect(&frame, -offset.x, -offset.y);
     WINDOWPLACEMENT shown{};
     shown.length = sizeof shown;
-    shown.showCmd = placement.Maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    // Shown in its normal frame first, then maximized: a window manager on X
+    // (under Wine) learns where to restore the window only from the frame it
+    // was first shown in, and would otherwise restore it to a place of its own.
+    shown.showCmd = SW_SHOWNORMAL;
     shown.rcNormalPosition = frame;
     ::SetWindowPlacement(form, &shown);
+    if (placement.Maximized) ::ShowWindow(form, SW_SHOWMAXIMIZED);
 }
 
 }  // namespace kelvo

@@ -7,81 +7,13 @@
 #   options chosen (Adam7, the time of writing);
 # - the placement is saved on close and restored at the next start; File,
 #   Quit saves nothing.
-# usage: window_test.sh KELVO_EXE XDND_DROP WINE_PREFIX
-# Screenshots go to $KELVO_SCREENSHOTS when it names a folder.
+# - a maximized window is stored with its normal frame, comes back maximized
+#   and is restored to that frame.
+# usage: window_test.sh KELVO_EXE XDND_DROP WINE_PREFIX WINDOW_PROBE
 # Exit status 0 when every check passes, 1 when one fails, 77 when a tool is missing.
 set -uo pipefail
-exe=$1 xdnd_drop=$2 prefix=$3
+source "$(dirname "$0")/wine_window_session.sh"
 
-for tool in Xvfb openbox xdotool wine wineserver import compare convert od stat; do
-    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    WINEPREFIX=$prefix wineserver -k 2>/dev/null
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-check() {  # check WHAT COMMAND...
-    local what=$1
-    shift
-    if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-# Polls a command until it succeeds; the machine may be busy, so patience is long.
-wait_for() {
-    local deadline=$((SECONDS + 180))
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.3
-    done
-}
-shot() {
-    [ -d "${KELVO_SCREENSHOTS:-}" ] && import -window root "$KELVO_SCREENSHOTS/$1.png"
-    return 0
-}
-
-# The display: the first free number from 90.
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-wait_for xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "FAIL no display"; exit 1; }
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-
-# A prefix of the test's own, made once. Wine's own interface font has no
-# Japanese; like a Japanese system, it links IPA P Gothic for those
-# characters, and offers it under the forms' font name.
-export WINEPREFIX=$prefix WINEDEBUG=-all
-# No .NET or HTML engine: their installers would ask on the display and wait.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [ ! -e "$prefix/.kelvo-ready" ]; then
-    rm -rf "$prefix"
-    wineboot -i >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ \
-        /d IPAPGothic /f >/dev/null 2>&1
-    font=$(printf '%s' IPAPGothic | iconv -t UTF-16LE | od -An -tx1 | tr -d ' \n')
-    font=$font$(printf '%0*d' $((128 - ${#font})) 0)
-    for key in MenuFont MessageFont StatusFont; do
-        # LOGFONTW: height -12, normal weight, default character set, the face.
-        wine reg add 'HKCU\Control Panel\Desktop\WindowMetrics' /v $key /t REG_BINARY \
-            /d "f4ffffff000000000000000000000000900100000000000100000000$font" /f >/dev/null 2>&1
-    done
-    wineserver -w
-    touch "$prefix/.kelvo-ready"
-fi
-
-mkdir -p "$work/app" "$work/pictures"
-cp "$exe" "$work/app/kelvo.exe"
-ini=$work/app/kelvo.ini
-pictures=$work/pictures
 convert -size 40x30 gradient:red-blue -type TrueColor "BMP3:$pictures/赤い 花.bmp"
 convert -size 33x17 pattern:checkerboard -type Palette "BMP3:$pictures/市松 模様.BMP"
 convert -size 21x19 xc:yellow -fill blue -draw 'circle 10,9 4,4' -type Palette \
@@ -90,37 +22,15 @@ echo "not a bitmap" >"$pictures/メモ.txt"
 bitmaps=("$pictures/赤い 花.bmp" "$pictures/市松 模様.BMP" "$pictures/青い 丸 (3).bmp")
 touch -d '2001-02-03 04:05:06' "${bitmaps[@]}"
 
-window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-has_window() { [ -n "$(window_named "$1")" ]; }
-no_window() { [ -z "$(window_named "$1")" ]; }
-kelvo=
-start_kelvo() {
-    wine "$work/app/kelvo.exe" >"$work/kelvo.log" 2>&1 &
-    kelvo=$!
-    pids+=("$kelvo")
-    wait_for has_window Kelvo
-}
-ended() { ! kill -0 "$kelvo" 2>/dev/null; }
-keys() {  # keys WINDOW KEY...
-    local window=$1
-    shift
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1
-    xdotool key --delay 200 "$@"
-}
 open_options() {
     keys "$(window_named Kelvo)" alt+t
     sleep 0.5
     xdotool key o
     wait_for has_window 'Kelvoの設定'
 }
-ini_value() {  # ini_value SECTION KEY
-    awk -F= -v section="[$1]" -v key="$2" '
-        /^\[/ { inside = ($0 == section) } inside && $1 == key { print $2 }' "$ini" | tr -d '\r'
-}
 options_are() {
     [ "$(ini_value option Filter)/$(ini_value option CompressLevel)/$(ini_value option AdjustTimeStamp)/$(ini_value option InterlaceType)" = "$1" ]
 }
-geometry() { xdotool getwindowgeometry "$(window_named Kelvo)" | tail -2 | tr -s ' \n' ' '; }
 
 # First start, no settings file.
 check "the window opens" start_kelvo
@@ -176,6 +86,8 @@ check "closing saves the placement" \
     -a -n "$(ini_value desktop Width)" -a -n "$(ini_value desktop Height)" \
     -a "$(ini_value desktop Maximized)" = 0
 saved=$(cat "$ini")
+stored_frame() { echo "$(ini_value desktop Left) $(ini_value desktop Top) $(ini_value desktop Width) $(ini_value desktop Height)"; }
+closed_frame=$(stored_frame)
 
 # Second start: where it was left, the options as stored.
 check "the window opens again" start_kelvo
@@ -185,6 +97,23 @@ keys "$(window_named 'Kelvoの設定')" Return
 check "the options dialog closes again" wait_for no_window 'Kelvoの設定'
 check "the dialog showed the stored options" options_are 2/1/0/1
 
+# Maximized by the window manager's title bar, closed: the normal frame is
+# stored with it, and is where the window goes when restored after a restart.
+maximized() { shown_as maximized && xprop -id "$(window_named Kelvo)" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
+double_click_title
+check "a double click on the title bar maximizes the window" wait_for maximized
+keys "$(window_named Kelvo)" alt+F4
+check "closing maximized ends the program" wait_for ended
+check "closing maximized stores Maximized=1 and the normal frame ($closed_frame)" \
+    test "$(ini_value desktop Maximized) $(stored_frame)" = "1 $closed_frame"
+check "the window opens maximized" start_kelvo
+check "as it was closed" wait_for maximized
+shot maximized
+double_click_title
+check "restored, it has its normal frame ($before)" wait_for eval '[ "$(geometry)" = "$before" ]'
+check "and is shown normal" shown_as normal
+saved=$(cat "$ini")
+
 # File, Quit ends without saving the placement.
 xdotool windowmove "$(window_named Kelvo)" 300 200
 wait_for eval '[ "$(geometry)" != "$before" ]'
@@ -192,5 +121,4 @@ keys "$(window_named Kelvo)" ctrl+q
 check "Ctrl+Q ends the program" wait_for ended
 check "quitting leaves the placement as it was" test "$(cat "$ini")" = "$saved"
 
-echo "$failures failed"
-((failures == 0))
+finish
