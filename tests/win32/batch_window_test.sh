@@ -8,8 +8,8 @@
 #   temporary file remains, the log closes the batch and counts the file not
 #   converted, and the window stays until it is closed;
 # - a close during the batch saves the placement at once, keeps the window in
-#   sight titled as finishing, and the program ends by itself, with the PNG
-#   whole, once the batch has ended.
+#   sight titled as finishing, takes no drop, and the program ends by itself,
+#   with the PNG whole, once the batch has ended.
 # usage: batch_window_test.sh KELVO_EXE XDND_DROP WINE_PREFIX WINDOW_PROBE
 # Exit status 0 when every check passes, 1 when one fails, 77 when a tool is missing.
 set -uo pipefail
@@ -20,6 +20,8 @@ source "$(dirname "$0")/wine_window_session.sh"
 big='大きな 写真.bmp'
 png=$pictures/${big%.bmp}.png
 convert -size 6000x6000 xc:gray50 -attenuate 0.3 +noise Gaussian -type TrueColor "BMP3:$pictures/$big"
+small='小さな 絵.bmp'
+convert -size 20x10 xc:green -type TrueColor "BMP3:$pictures/$small"
 # No placement stored: each close shows whether it stored one.
 options_only() { printf '[option]\r\nFilter=0\r\nCompressLevel=2\r\n' >"$ini"; }
 options_only
@@ -96,7 +98,10 @@ shot finishing
 check "the window stays in sight while the batch runs" eval 'temporaries && has_window "$finishing"'
 check "the placement is saved at the close, not the end" \
     eval 'temporaries && [ -n "$(ini_value desktop Left)" ] && [ "$(ini_value desktop Maximized)" = 0 ]'
+# Whether the window refuses the drop or ignores it, nothing may come of it.
+"$xdnd_drop" "$WINDOW" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) "$pictures/$small" >/dev/null 2>&1
 check "the program ends by itself once the batch has ended, with status 0" ended_cleanly
+check "a drop on the finishing window converts nothing" test ! -e "$pictures/${small%.bmp}.png"
 check "the PNG is whole" eval '[ "$(tail -c 8 "$png" | head -c 4)" = IEND ]'
 check "and has the bitmap's size" eval '[ "$(identify -format %wx%h "$png")" = 6000x6000 ]'
 
