@@ -91,8 +91,18 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine WINEDEBUG=-all WINEDLLOVERRI
 
 windows: deps
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON \
+		-DKELVO_LINUX_BUILD_DIR=$(CURDIR)/$(BUILD_DIR)
 	$(WINE_ENV) cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-windows-test: windows
+# The portable zip kelvo-<version>-windows-x86_64.zip and the installer
+# kelvo-<version>-windows-x86_64.exe, in the project's root.
+windows-package: windows
+	cmake --build $(WINDOWS_DIR) --target kelvo_windows_packages
+	rm -f kelvo-*-windows-x86_64.zip kelvo-*-windows-x86_64.exe
+	cp $(WINDOWS_DIR)/kelvo-*-windows-x86_64.zip $(WINDOWS_DIR)/kelvo-*-windows-x86_64.exe .
+
+# The Windows programs are compared with the Linux build's, and the packages
+# installed and removed in a scratch Wine prefix of their own.
+windows-test: build windows-package
 	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)

@@ -1,0 +1,12 @@
+#include <cstring>
+
+#include "cli/signal_name.h"
+
+namespace kelvo {
+
+std::string SignalName(int signal) {
+    const char* name = sigabbrev_np(signal);
+    return name ? std::string("SIG") + name : std::to_string(signal);
+}
+
+}  // namespace kelvo
