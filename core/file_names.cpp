@@ -1,15 +1,8 @@
 #include "core/file_names.h"
 
+#include "platform/path_delimiters.h"
+
 namespace kelvo {
-
-namespace {
-
-std::size_t NameStart(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-}  // namespace
 
 std::string_view ExtractFileExt(std::string_view path) {
     const std::size_t name = NameStart(path);

@@ -7,7 +7,8 @@
 
 namespace kelvo {
 
-// From the last "." of the name part (after the last "/"), dot included;
+// From the last "." of the name part (after the last "/", on Windows also
+// "\\" or a drive's ":"), dot included;
 // empty when the name part has none.
 std::string_view ExtractFileExt(std::string_view path);
 

@@ -2,6 +2,7 @@
 // platform's error classes with the program's (Japanese) messages.
 #pragma once
 
+#include <cerrno>
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -28,15 +29,23 @@ class EStreamError : public Exception {
 public:
     explicit EStreamError(std::string message, int systemError = 0)
         : Exception(std::move(message)), systemError_(systemError) {}
-    // An errno value, kNotRegularFile, or 0 when none is known.
+    // The system's error code (errno, or GetLastError on Windows),
+    // kNotRegularFile, or 0 when none is known.
     int SystemError() const noexcept { return systemError_; }
 
 private:
     int systemError_;
 };
 
-// Our own code beside errno's: the path names a pipe, device or socket.
+// Our own code beside the system's: the path names a pipe, device or socket.
 inline constexpr int kNotRegularFile = -1;
+
+// The system's code for a folder where a file was wanted.
+#ifdef _WIN32
+inline constexpr int kErrorIsFolder = 336;  // ERROR_DIRECTORY_NOT_SUPPORTED
+#else
+inline constexpr int kErrorIsFolder = EISDIR;
+#endif
 
 class EReadError : public EStreamError {
 public:

@@ -18,8 +18,9 @@ bool UnpackFileDate(std::int32_t stamp, std::tm& local);
 // time cannot be packed.
 std::int32_t FileAge(const std::string& path);
 
-// Sets only the last-write time (the access time stays). Returns 0, or an
-// errno value; an invalid stamp gives EINVAL.
+// Sets only the last-write time (the access and creation times stay). Returns
+// 0, or the system's error code; an invalid stamp gives EINVAL
+// (ERROR_INVALID_PARAMETER on Windows).
 int FileSetDate(const std::string& path, std::int32_t stamp);
 
 }  // namespace kelvo

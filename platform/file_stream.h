@@ -1,8 +1,10 @@
-// A stream over a file. Share modes are met with advisory flock locks: a file
-// opened to read with writing denied takes a shared lock, a file opened or
-// created for writing takes an exclusive one.
+// A stream over a regular file. On Windows the share modes are the system's
+// own. Elsewhere they are met with advisory flock locks: a file opened to read
+// with writing denied takes a shared lock, a file opened or created for writing
+// takes an exclusive one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/stream.h"
@@ -20,7 +22,8 @@ inline constexpr unsigned fmCreate = 0xFF00;
 
 class TFileStream : public TStream {
 public:
-    // Raises EFCreateError (fmCreate) or EFOpenError with the path.
+    // Raises EFCreateError (fmCreate) or EFOpenError with the path; a folder,
+    // pipe, device or socket fails at once.
     TFileStream(const std::string& path, unsigned mode);
     ~TFileStream() override;
 
@@ -30,11 +33,14 @@ public:
     void SetSize(std::int64_t size) override;
     int LastSystemError() const override { return lastError_; }
 
+    // Puts what was written on the disk itself; returns 0 or the system's error.
+    int FlushToDisk();
+
     const std::string& FileName() const { return path_; }
 
 private:
     std::string path_;
-    int fd_ = -1;
+    std::intptr_t handle_ = -1;  // the file descriptor, or the Windows HANDLE
     int lastError_ = 0;
 };
 

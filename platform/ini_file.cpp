@@ -1,14 +1,11 @@
 #include "platform/ini_file.h"
 
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
-#include <unistd.h>
-
+#include "platform/file_stream.h"
 #include "platform/replacing_file.h"
+#include "platform/system_error_kind.h"
 
 namespace kelvo {
 
@@ -52,11 +49,27 @@ std::optional<KeyLine> KeyOf(std::string_view line) {
     return KeyLine{Trim(line.substr(0, equals)), Trim(line.substr(equals + 1))};
 }
 
-// The file's lines; none when it is missing or unreadable.
-std::vector<std::string> ReadLines(const std::string& fileName) {
+// The file's lines; none when it is missing, nullopt when it is there but
+// cannot be read.
+std::optional<std::vector<std::string>> ReadLines(const std::string& fileName) {
+    std::string text;
+    try {
+        TFileStream in(fileName, fmOpenRead | fmShareDenyNone);
+        text.resize(static_cast<std::size_t>(in.Size()));
+        in.ReadBuffer(text.data(), text.size());
+    } catch (const EStreamError& e) {
+        const TSystemErrorKind kind = SystemErrorKind(e.SystemError());
+        if (kind == TSystemErrorKind::NotFound || kind == TSystemErrorKind::NotAFolder)
+            return std::vector<std::string>();
+        return std::nullopt;
+    }
     std::vector<std::string> lines;
-    std::ifstream in(fileName, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.emplace_back(text, start, end - start);
+        start = end + 1;
+    }
     return lines;
 }
 
@@ -111,7 +124,7 @@ bool TryParseIniInteger(std::string_view text, std::int32_t& value) {
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view def) const {
     bool inSection = false;
-    for (const std::string& line : ReadLines(fileName_)) {
+    for (const std::string& line : ReadLines(fileName_).value_or(std::vector<std::string>())) {
         if (const auto name = SectionOf(line)) {
             if (inSection) break;  // the first section of that name is the one read
             inSection = SameName(*name, section);
@@ -137,13 +150,9 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident,
                            std::string_view value) {
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(fileName_, std::ios::binary);
-        if (!in && ::access(fileName_.c_str(), F_OK) == 0) throw EIniFileException(fileName_);
-        for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
-        if (in.bad()) throw EIniFileException(fileName_);
-    }
+    std::optional<std::vector<std::string>> read = ReadLines(fileName_);
+    if (!read) throw EIniFileException(fileName_);
+    std::vector<std::string> lines = std::move(*read);
     const std::string entry = std::string(ident) + '=' + std::string(value);
 
     // Where the section starts and where its last entry ends.

@@ -13,12 +13,17 @@
 
 namespace kelvo {
 
+namespace replacing {
+struct TTarget;
+}
+
 class TReplacingFile {
 public:
     // Raises EFCreateError with the target's path when the target is a
     // directory or an existing file that may not be written (a file without any
-    // write permission counts as read-only even for the superuser), or when it
-    // is new and no temporary file can be made beside it.
+    // write permission, or with the read-only attribute, counts as read-only
+    // even for the superuser), or when it is new and no temporary file can be
+    // made beside it.
     explicit TReplacingFile(const std::string& target);
     ~TReplacingFile();
     TReplacingFile(const TReplacingFile&) = delete;
@@ -36,14 +41,10 @@ private:
     void RewriteInPlace();
 
     std::string target_;  // as given, for messages
-    std::string file_;    // where a chain of symbolic links from it ends
+    std::unique_ptr<replacing::TTarget> found_;
     std::string temporary_;
     std::unique_ptr<TStream> stream_;
     bool committed_ = false;
-    bool replaced_ = false;  // the target existed
-    unsigned mode_ = 0;
-    unsigned owner_ = 0;
-    unsigned group_ = 0;
 };
 
 }  // namespace kelvo

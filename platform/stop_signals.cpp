@@ -3,13 +3,12 @@
 #include <atomic>
 #include <cstddef>
 
-#include <unistd.h>
+#include "platform/stop_handling.h"
 
 namespace kelvo {
 
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kSlots = 1100;  // above the most jobs a run takes
 constexpr std::size_t kPathBytes = 4096;
 
@@ -44,23 +43,6 @@ bool Holds(const Slot& slot, const std::string& path) {
     return true;
 }
 
-// Only what is async-signal-safe: atomics, unlink and _exit.
-void OnStopSignal(int signal) {
-    int none = 0;
-    if (firstSignal.compare_exchange_strong(none, signal)) return;
-    char name[kPathBytes];
-    for (Slot& slot : liveTemporaries) {
-        const unsigned before = slot.state.load(std::memory_order_acquire);
-        if ((before & 3) != kLive) continue;
-        ReadName(slot, name);
-        // A read-modify-write that changes nothing keeps the reads of the name
-        // before this second look at the state, as a fence would; unlike a
-        // fence, ThreadSanitizer understands it.
-        if (slot.state.fetch_add(0, std::memory_order_release) == before) ::unlink(name);
-    }
-    ::_exit(128 + signal);
-}
-
 }  // namespace
 
 void AddLiveTemporary(const std::string& path) noexcept {
@@ -88,22 +70,23 @@ void RemoveLiveTemporary(const std::string& path) noexcept {
     }
 }
 
-TStopSignals::TStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    // One handler at a time: of two pending signals the lower is taken first
-    // and has returned before the other comes.
-    sigemptyset(&action.sa_mask);
-    for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
-    // Restarted calls: the run notices the signal when it polls.
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        ::sigaction(kStopSignals[i], &action, &previous_[i]);
+bool NoteFirstStop(int signal) noexcept {
+    int none = 0;
+    return firstSignal.compare_exchange_strong(none, signal);
 }
 
-TStopSignals::~TStopSignals() {
-    for (std::size_t i = 0; i < std::size(kStopSignals); ++i)
-        ::sigaction(kStopSignals[i], &previous_[i], nullptr);
+// Runs inside a signal handler: atomics and RemoveFileForStop only.
+void RemoveLiveTemporaries() noexcept {
+    char name[kPathBytes];
+    for (Slot& slot : liveTemporaries) {
+        const unsigned before = slot.state.load(std::memory_order_acquire);
+        if ((before & 3) != kLive) continue;
+        ReadName(slot, name);
+        // A read-modify-write that changes nothing keeps the reads of the name
+        // before this second look at the state, as a fence would; unlike a
+        // fence, ThreadSanitizer understands it.
+        if (slot.state.fetch_add(0, std::memory_order_release) == before) RemoveFileForStop(name);
+    }
 }
 
 int TStopSignals::Received() const noexcept {

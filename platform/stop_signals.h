@@ -1,11 +1,12 @@
-// Stopping a command-line run by signal: SIGINT, SIGTERM and SIGHUP ask the run
-// to stop, which it notices by polling; a second one ends the process at once,
-// after removing the temporary files still being written. This unit holds the
+// Stopping a command-line run by signal: SIGINT, SIGTERM and SIGHUP (on Windows
+// Ctrl+C, Ctrl+Break and closing the console) ask the run to stop, which it
+// notices by polling; a second one ends the process at once, after removing
+// the temporary files still being written. This unit holds the
 // only state a signal handler touches: the first signal and the names of the
 // live temporary files, kept so that the handler can walk them safely.
 #pragma once
 
-#include <csignal>
+#include <memory>
 #include <string>
 
 namespace kelvo {
@@ -24,11 +25,13 @@ public:
     TStopSignals(const TStopSignals&) = delete;
     TStopSignals& operator=(const TStopSignals&) = delete;
 
-    // The first stop signal received, 0 before any.
+    // The first stop signal received, 0 before any. On Windows: SIGINT for
+    // Ctrl+C, SIGBREAK for Ctrl+Break, SIGTERM for closing, logoff, shutdown.
     int Received() const noexcept;
 
 private:
-    struct sigaction previous_[3];
+    struct TPrevious;  // the handlers to put back
+    std::unique_ptr<TPrevious> previous_;
 };
 
 }  // namespace kelvo

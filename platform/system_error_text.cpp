@@ -1,42 +1,41 @@
 #include "platform/system_error_text.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "platform/exceptions.h"
+#include "platform/system_error_kind.h"
 
 namespace kelvo {
 
 std::string SystemErrorText(int error) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
+    if (error == kNotRegularFile) return "通常のファイルではありません";
+    switch (SystemErrorKind(error)) {
+        case TSystemErrorKind::AccessDenied:
             return "アクセスが拒否されました";
-        case EROFS:
+        case TSystemErrorKind::ReadOnlyMedium:
             return "読み取り専用のファイルシステムです";
-        case ENOSPC:
-        case EDQUOT:
+        case TSystemErrorKind::DiskFull:
             return "ディスクの空き容量が足りません";
-        case EFBIG:
+        case TSystemErrorKind::TooLarge:
             return "ファイルが大きすぎます";
-        case ENAMETOOLONG:
+        case TSystemErrorKind::NameTooLong:
             return "名前が長すぎます";
-        case ENOENT:
+        case TSystemErrorKind::InvalidName:
+            return "名前が正しくありません";
+        case TSystemErrorKind::NotFound:
             return "ファイルまたはフォルダがありません";
-        case ENOTDIR:
+        case TSystemErrorKind::NotAFolder:
             return "パスの途中がフォルダではありません";
-        case EISDIR:
+        case TSystemErrorKind::IsFolder:
             return "フォルダです";
-        case EWOULDBLOCK:
+        case TSystemErrorKind::InUse:
             return "ほかのプログラムが使用中です";
-        case kNotRegularFile:
-            return "通常のファイルではありません";
-        default: {
-            char buffer[256] = {};
-            // The GNU strerror_r returns its text, which may not be in `buffer`.
-            return ::strerror_r(error, buffer, sizeof buffer);
-        }
+        case TSystemErrorKind::NotReady:
+            return "デバイスの準備ができていません";
+        case TSystemErrorKind::Network:
+            return "ネットワークのエラーです";
+        case TSystemErrorKind::Other:
+            break;
     }
+    return SystemOwnErrorText(error);
 }
 
 }  // namespace kelvo

@@ -6,7 +6,8 @@
 
 namespace kelvo {
 
-// `error` is an errno value or kNotRegularFile.
+// `error` is the system's error code (errno, or GetLastError on Windows) or
+// kNotRegularFile.
 std::string SystemErrorText(int error);
 
 }  // namespace kelvo

@@ -1,4 +1,5 @@
-// Moving a file to the user's trash in the freedesktop.org layout that file
+// Moving a file to the user's trash, from where it can be restored. On Windows
+// the recycle bin of its drive. Elsewhere the freedesktop.org layout that file
 // managers read and restore from: the home trash ($XDG_DATA_HOME/Trash) for a
 // file on its volume, else the volume's own trash at its top folder; the file
 // under files/, its original path and deletion time in info/NAME.trashinfo.
@@ -16,12 +17,15 @@ public:
     using Exception::Exception;
 };
 
-// Returns where the file now lies; raises ETrashError, leaving it in place.
+// Returns where the file now lies (on Windows the recycle bin's folder, whose
+// names inside are the system's own); raises ETrashError, leaving it in place.
 std::string MoveToTrash(const std::string& path);
 
+#ifndef _WIN32
 // The path as a trash info file holds it: every byte but letters, digits,
 // "-_.~/" percent-escaped.
 std::string EscapeTrashPath(const std::string& path);
+#endif
 
 namespace msg {
 inline constexpr std::string_view TrashMissingFile = "ファイル %s はありません";

@@ -1,0 +1,21 @@
+// Text at the Windows system boundary: UTF-8 inside the program, UTF-16 for the
+// W functions. Only built for Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// Empty when `text` is not valid UTF-8, so that a damaged name never reaches
+// the system as some other name.
+std::wstring Utf8ToWide(std::string_view text);
+// Unpaired surrogates become U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+
+// `path` as the W file functions take it. An absolute path too long for the
+// classic limit gets the "\\?\" prefix, which also turns "/" into "\" (the
+// system no longer does once the prefix is there) and drops "." parts.
+std::wstring SystemPath(std::string_view path);
+
+}  // namespace kelvo

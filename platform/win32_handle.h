@@ -1,0 +1,37 @@
+// An owned Windows HANDLE, closed when its owner goes. Only built for Windows.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace kelvo {
+
+class TOwnedHandle {
+public:
+    TOwnedHandle() = default;
+    explicit TOwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~TOwnedHandle() { Close(); }
+    TOwnedHandle(TOwnedHandle&& other) noexcept
+        : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    TOwnedHandle& operator=(TOwnedHandle&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
+    }
+
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE Get() const { return handle_; }
+    // Closes now; false when the system reports an error closing.
+    bool Close() {
+        if (!Valid()) return true;
+        return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace kelvo
