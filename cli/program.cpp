@@ -12,6 +12,7 @@
 #include "cli/file_collection.h"
 #include "cli/help_text.h"
 #include "cli/name_list.h"
+#include "cli/path_patterns.h"
 #include "cli/summary.h"
 #include "cli/terminal.h"
 #include "core/batch_lines.h"
@@ -48,7 +49,7 @@ int Run(std::span<const std::string_view> args) {
             std::cout << (line.Help ? HelpText() : VersionText());
             return kExitSuccess;
         }
-        std::vector<std::string> names = line.Paths;
+        std::vector<std::string> names = ExpandPathPatterns(line.Paths);
         if (!line.FilesFrom.empty()) {
             std::vector<std::string> listed =
                 ReadNameFile(line.FilesFrom, line.NullSeparated ? '\0' : '\n');

@@ -3,9 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kelvo {
 
 std::string SignalName(int signal);
+
+// The stops a run answers, as --help lists them.
+std::string_view StopSignalList();
 
 }  // namespace kelvo

@@ -9,4 +9,8 @@ std::string SignalName(int signal) {
     return name ? std::string("SIG") + name : std::to_string(signal);
 }
 
+std::string_view StopSignalList() {
+    return "SIGINT、SIGTERM、SIGHUP";
+}
+
 }  // namespace kelvo

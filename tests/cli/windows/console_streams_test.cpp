@@ -9,14 +9,14 @@
 #include <string>
 
 #include "cli/console_streams.h"
-#include "cli/wide_text.h"
+#include "platform/wide_text.h"
 #include "tests/cli/windows/scratch_folder.h"
 
 namespace kelvo {
 namespace {
 
 std::string ReadBytes(const std::string& path) {
-    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "(unreadable)";
     std::string bytes(1 << 16, '\0');
@@ -30,7 +30,7 @@ std::string ReadBytes(const std::string& path) {
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path)
-        : handle_(::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+        : handle_(::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~OutputFile() {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);

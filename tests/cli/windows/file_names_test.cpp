@@ -26,7 +26,7 @@ const std::string kBitmap = "Ελλάδα \xF0\x9F\x98\x80.BMP";
 
 TEST(WindowsFileNames, FolderWalkFindsNamesOutsideTheCodePage) {
     test::ScratchFolder scratch;
-    std::filesystem::create_directories(scratch.Path() / PathFromUtf8(kFolder) / "下");
+    std::filesystem::create_directories(scratch.Path() / PathFromUtf8(kFolder) / PathFromUtf8("下"));
     const std::string top = scratch.File(kFolder);
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\" + kBitmap, "x"));
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\下\\" + kBitmap, "x"));

@@ -17,7 +17,8 @@ bitmap() { cp "$corpora/bmpsuite/g/$1" "$2"; }
 
 # Every case makes its files in the current folder (`side` says for which
 # program) and prints the arguments, one a line; `expect` says the exit status
-# both must give. What converts is written by zlib alone, the same bytes.
+# both must give, and `differs` a pattern of lines that are each system's own.
+# What converts is written by zlib alone, the same bytes.
 case_japanese_names() {
     bitmap pal8.bmp "写真 1.bmp"
     bitmap rgb24.bmp "한글 😀 Ελλάδα.BMP"
@@ -38,7 +39,7 @@ case_missing_file() {
 case_damaged_file() {
     head -c 100 "$corpora/bmpsuite/g/rgb24.bmp" >"壊れた 画像.bmp"
     printf 'BM not a bitmap' >"short.bmp"
-    printf '%s\n' "壊れた 画像.bmp" short.bmp
+    printf '%s\n' --engine=zlib "壊れた 画像.bmp" short.bmp
     expect=1
 }
 case_no_bitmap() {
@@ -62,6 +63,7 @@ case_folder_without_r() {
 case_help() {
     printf '%s\n' --help
     expect=0
+    differs='^128 + '  # the stops each system has
 }
 case_version() {
     printf '%s\n' --version
@@ -103,7 +105,8 @@ case_files_from_windows_text() {
 # Up to date: a PNG newer than its bitmap, and one that took over the bitmap's
 # stamp (two-second, local time); converted: an older PNG, and a missing one.
 case_update() {
-    for name in 新 写 旧 無; do bitmap pal8.bmp "$name.bmp"; done
+    local stem
+    for stem in 新 写 旧 無; do bitmap pal8.bmp "$stem.bmp"; done
     cp "$corpora/bmpsuite/ref/g-pal8.png" "新.png"
     cp "$corpora/bmpsuite/ref/g-pal8.png" "写.png"
     cp "$corpora/bmpsuite/ref/g-pal8.png" "旧.png"
@@ -112,6 +115,18 @@ case_update() {
     touch -d "2020-05-05 10:00:00" "写.png"
     touch -d "2019-01-01 00:00:00" "旧.png"
     printf '%s\n' --engine=zlib -u "新.bmp" "写.bmp" "旧.bmp" "無.bmp"
+    expect=0
+}
+# A Unix shell expands the pattern; cmd.exe leaves it to the program.
+case_wildcards() {
+    bitmap pal8.bmp "写真 1.bmp"
+    bitmap rgb24.bmp "写真 2.bmp"
+    bitmap pal4.bmp "a b.bmp"
+    if [ "$side" = windows ]; then
+        printf '%s\n' --engine=zlib "写真 ?.bmp" "*b.bmp"
+    else
+        (LC_ALL=C && printf '%s\n' --engine=zlib 写真\ ?.bmp *b.bmp)
+    fi
     expect=0
 }
 case_dry_run() {
@@ -126,6 +141,7 @@ case_unreadable_name_list() {
 
 cases=$(declare -F | sed -n 's/^declare -f case_//p')
 for name in $cases; do
+    differs=
     for side in linux windows; do
         dir="$scratch/$name-$side"
         mkdir "$dir"
@@ -133,9 +149,11 @@ for name in $cases; do
         : >"$case_input"
         cd "$dir"
         "case_$name" >"$dir.args"
+        chmod -R u+w .  # the corpora's files come read-only
         cd "$scratch"
         mapfile -t args <"$dir.args"
         "run_$side" "$dir" "${args[@]}"
+        [ -z "$differs" ] || sed -i "/$differs/d" "$dir.out"
     done
     compare_runs "$scratch/$name-linux" "$scratch/$name-windows" "$name"
     compare_pngs "$scratch/$name-linux" "$scratch/$name-windows" "$name" bytes

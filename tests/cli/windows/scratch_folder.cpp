@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "cli/utf8_path.h"
-#include "cli/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvo::test {
 
@@ -34,7 +34,7 @@ std::string ScratchFolder::File(const std::string& name) const {
 }
 
 bool WriteWideNamedFile(const std::string& utf8Path, const std::string& bytes) {
-    const HANDLE file = ::CreateFileW(WideFromUtf8(utf8Path).c_str(), GENERIC_WRITE, 0, nullptr,
+    const HANDLE file = ::CreateFileW(SystemPath(utf8Path).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;

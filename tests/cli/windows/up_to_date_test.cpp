@@ -9,7 +9,7 @@
 
 #include "cli/last_write_time.h"
 #include "cli/up_to_date.h"
-#include "cli/wide_text.h"
+#include "platform/wide_text.h"
 #include "platform/file_date.h"
 #include "tests/cli/windows/scratch_folder.h"
 
@@ -21,7 +21,7 @@ constexpr std::uint64_t kTicks = 132'331'464'012'345'678;
 constexpr std::int64_t kNanoseconds = 1'588'672'801'234'567'800;
 
 bool SetLastWrite(const std::string& path, std::uint64_t ticks) {
-    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES,
+    const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;

@@ -73,8 +73,23 @@ png_files() {
     (cd "$1" && find . -type f -name '*.png' | LC_ALL=C sort)
 }
 
+# Whether two PNG files are the same bytes but for the time of writing, which
+# the tIME chunk carries to the second: differing bytes may only be its data
+# and CRC.
+same_png_bytes() {
+    local size_a size_b time_at from to position
+    size_a=$(stat -c %s "$1") size_b=$(stat -c %s "$2")
+    [ "$size_a" = "$size_b" ] || return 1
+    time_at=$(grep -obUa -m1 tIME "$1" | head -n1 | cut -d: -f1)
+    # cmp -l counts from 1; the chunk's 7 data bytes and 4 CRC bytes follow its type.
+    from=$((${time_at:--100} + 5)) to=$((${time_at:--100} + 15))
+    while read -r position _; do
+        [ "$position" -ge "$from" ] && [ "$position" -le "$to" ] || return 1
+    done < <(cmp -l "$1" "$2" 2>/dev/null)
+}
+
 # compare_pngs LINUX_DIR WINDOWS_DIR NAME bytes|pixels: the same PNG files,
-# byte for byte or as libpng decodes them.
+# byte for byte (but for the time of writing) or as libpng decodes them.
 compare_pngs() {
     local a=$1 b=$2 name=$3 how=$4 file
     if ! diff <(png_files "$a") <(png_files "$b") >"$scratch/diff"; then
@@ -84,7 +99,7 @@ compare_pngs() {
     while IFS= read -r file; do
         [ -f "$b/$file" ] || continue
         if [ "$how" = bytes ]; then
-            cmp -s "$a/$file" "$b/$file" || fail "$name: $file is not the same bytes"
+            same_png_bytes "$a/$file" "$b/$file" || fail "$name: $file is not the same bytes"
         elif ! cmp -s <("$linux/tests/dist/png_pixels" "$a/$file" 2>&1) \
             <("$linux/tests/dist/png_pixels" "$b/$file" 2>&1); then
             fail "$name: $file does not decode to the same pixels"

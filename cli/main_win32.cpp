@@ -10,7 +10,7 @@
 
 #include "cli/console_streams.h"
 #include "cli/program.h"
-#include "cli/wide_text.h"
+#include "platform/wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
     const kelvo::TConsoleStreams console;
@@ -18,7 +18,7 @@ int wmain(int argc, wchar_t** argv) {
     // and no end of input at a Ctrl+Z byte.
     ::_setmode(::_fileno(stdin), _O_BINARY);
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.push_back(kelvo::Utf8FromWide(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(kelvo::WideToUtf8(argv[i]));
     const std::vector<std::string_view> views(args.begin(), args.end());
     return kelvo::KelvoConvert(views);
 }

@@ -1,45 +1,13 @@
-// UTF-8 and UTF-16 at the Windows boundary, and where text written in pieces
-// may be cut without splitting a character.
+// Where text written to the console in pieces may be cut without splitting a
+// character.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cli/wide_text.h"
+#include "cli/utf8_cut.h"
 
 namespace kelvo {
 namespace {
-
-struct TextCase {
-    std::string name;
-    std::string utf8;
-    std::wstring utf16;
-};
-
-std::ostream& operator<<(std::ostream& out, const TextCase& c) {
-    return out << c.name;
-}
-
-class WideText : public testing::TestWithParam<TextCase> {};
-
-TEST_P(WideText, ConvertsBothWays) {
-    const TextCase& c = GetParam();
-    EXPECT_EQ(WideFromUtf8(c.utf8), c.utf16);
-    EXPECT_EQ(Utf8FromWide(c.utf16), c.utf8);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, WideText,
-    testing::Values(TextCase{"empty", "", L""}, TextCase{"ascii", "a b.bmp", L"a b.bmp"},
-                    TextCase{"japanese", "写真 1.BMP", L"\u5199\u771f 1.BMP"},
-                    TextCase{"hangul_greek", "한글 Ελλάδα", L"\ud55c\uae00 \u0395\u03bb\u03bb\u03ac\u03b4\u03b1"},
-                    // Outside the basic plane: a surrogate pair in UTF-16.
-                    TextCase{"emoji", "\xF0\x9F\x98\x80.bmp", L"\xD83D\xDE00.bmp"},
-                    TextCase{"embedded_nul", std::string("a\0b", 3), std::wstring(L"a\0b", 3)}),
-    [](const auto& param) { return param.param.name; });
-
-TEST(WideText, IllFormedUtf8BecomesReplacementCharacters) {
-    EXPECT_EQ(WideFromUtf8("a\xFF" "b"), L"a\uFFFDb");
-}
 
 struct CutCase {
     std::string name;

@@ -19,4 +19,8 @@ std::string SignalName(int signal) {
     }
 }
 
+std::string_view StopSignalList() {
+    return "Ctrl+C で SIGINT、Ctrl+Break で SIGBREAK、コンソールを閉じて SIGTERM";
+}
+
 }  // namespace kelvo

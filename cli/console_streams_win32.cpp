@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <string_view>
 
-#include "cli/wide_text.h"
+#include "cli/utf8_cut.h"
 
 namespace kelvo {
 
@@ -27,6 +28,17 @@ bool WriteAll(HANDLE handle, const char* bytes, std::size_t size) {
         size -= written;
     }
     return true;
+}
+
+// Ill-formed bytes (a name list is read as it stands) show as U+FFFD rather
+// than take the whole line with them.
+std::wstring ConsoleText(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    std::wstring text(::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, text.data(),
+                          static_cast<int>(text.size()));
+    return text;
 }
 
 bool WriteAllToConsole(HANDLE handle, const std::wstring& text) {
@@ -78,7 +90,7 @@ bool TConsoleStreamBuf::Flush() {
     // A character split between two writes waits for its last bytes.
     const std::size_t whole = WholeUtf8Length(pending_);
     const bool written =
-        WriteAllToConsole(handle_, WideFromUtf8(std::string_view(pending_).substr(0, whole)));
+        WriteAllToConsole(handle_, ConsoleText(std::string_view(pending_).substr(0, whole)));
     pending_.erase(0, whole);
     return written;
 }

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "cli/last_write_time.h"
-#include "cli/wide_text.h"
+#include "platform/wide_text.h"
 
 namespace kelvo {
 
@@ -14,7 +14,7 @@ constexpr std::int64_t kTicksFrom1601To1970 = 116'444'736'000'000'000;
 
 std::optional<TLastWrite> LastWriteTime(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data))
+    if (!::GetFileAttributesExW(SystemPath(path).c_str(), GetFileExInfoStandard, &data))
         return std::nullopt;
     const std::int64_t ticks =
         static_cast<std::int64_t>(std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32 |
