@@ -102,7 +102,10 @@ windows-package: windows
 	rm -f kelvo-*-windows-x86_64.zip kelvo-*-windows-x86_64.exe
 	cp $(WINDOWS_DIR)/kelvo-*-windows-x86_64.zip $(WINDOWS_DIR)/kelvo-*-windows-x86_64.exe .
 
-# The Windows programs are compared with the Linux build's, and the packages
-# installed and removed in a scratch Wine prefix of their own.
+# The prefix is made once, before tests side by side would each start making
+# it; its server stays a minute after the last program, so that each test's
+# start is quick. kelvo-convert.exe is compared with the Linux build's, and the
+# packages are installed and removed in a scratch prefix of their own.
 windows-test: build windows-package
+	$(WINE_ENV) sh -c 'wineserver -p60 || true; wineboot -i' </dev/null >/dev/null 2>&1 || true
 	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)

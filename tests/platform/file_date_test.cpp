@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <fstream>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include "tests/support/temp_dir.h"
 
@@ -27,6 +29,9 @@ std::tm Local(int year, int month, int day, int hour, int minute, int second) {
     return t;
 }
 
+// Times set and read through POSIX calls; the Windows file tests do the same
+// with SetFileTime and GetFileTime.
+#ifndef _WIN32
 // Sets both times of `path` to the given local time (seconds since the epoch).
 std::time_t SetTimes(const std::string& path, std::tm local, std::time_t atime = 0) {
     const std::time_t when = std::mktime(&local);
@@ -40,6 +45,7 @@ struct stat Stat(const std::string& path) {
     EXPECT_EQ(::stat(path.c_str(), &st), 0);
     return st;
 }
+#endif
 
 TEST(FileDate, PackingKeepsEvenSecondsAndTheYearsItCanHold) {
     struct Case {
@@ -69,6 +75,7 @@ TEST(FileDate, PackingKeepsEvenSecondsAndTheYearsItCanHold) {
     EXPECT_FALSE(UnpackFileDate(0, ignored));  // month 0
 }
 
+#ifndef _WIN32
 TEST(FileDate, FileAgeOfFilesFoldersAndOldFiles) {
     test::TempDir dir;
     const std::string file = dir.File("a b.bmp");
@@ -98,6 +105,8 @@ TEST(FileDate, SetDateChangesOnlyTheLastWriteTime) {
     EXPECT_EQ(Stat(file).st_mtim.tv_sec, std::mktime(&expected));
     EXPECT_EQ(FileSetDate(dir.File("missing.png"), PackFileDate(expected)), ENOENT);
 }
+
+#endif
 
 }  // namespace
 }  // namespace kelvo

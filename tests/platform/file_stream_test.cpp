@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "platform/exceptions.h"
 #include "tests/support/expect_message.h"
@@ -51,6 +53,9 @@ TEST(FileStream, OpenAndCreateFailuresNameThePath) {
                         "ファイル " + folder + " は開けません");
 }
 
+// Pipes, sockets and devices of the file system, and fork, are POSIX's; the
+// Windows file tests refuse its own kinds of non-files.
+#ifndef _WIN32
 // Opening runs in a child with an alarm, so an open that blocks fails the test
 // instead of hanging it; the child's status says whether the open was refused
 // with the path's message.
@@ -91,6 +96,8 @@ TEST(FileStream, WhatIsNoRegularFileIsRefusedAtOnce) {
     }
     ::close(sock);
 }
+
+#endif
 
 TEST(FileStream, WritingIsDeniedWhileReadersDenyIt) {
     test::TempDir dir;

@@ -12,16 +12,17 @@
 
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf8_path.h"
 
 namespace kelvo {
 namespace {
 
 void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    std::ofstream(test::Utf8Path(path), std::ios::binary) << text;
 }
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(test::Utf8Path(path), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -144,6 +145,9 @@ TEST(IniFile, WritesKeepOtherSectionsKeysAndLines) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// Symbolic links need a privilege on Windows, where settings files do not
+// live behind them.
+#ifndef _WIN32
 // A settings file kept elsewhere behind a link: the link stays a link and the
 // file it leads to gets the value; the temporary file goes beside that file.
 TEST(IniFile, WritesGoThroughSymbolicLinks) {
@@ -181,6 +185,8 @@ TEST(IniFile, WritesGoThroughSymbolicLinks) {
                   static_cast<std::ptrdiff_t>(c.links.size()));
     }
 }
+
+#endif
 
 TEST(IniFile, FailedWritesNameTheFileAndChangeNothing) {
     test::TempDir dir;

@@ -11,7 +11,10 @@
 #include "platform/exceptions.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/utf8_path.h"
+#ifndef _WIN32
 #include "tests/support/unprivileged.h"
+#endif
 
 namespace kelvo {
 namespace {
@@ -19,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(test::Utf8Path(path), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -29,6 +32,9 @@ std::size_t EntriesIn(const fs::path& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
 }
 
+// Permission bits are POSIX's; Windows keeps attributes and security, which
+// ReplaceFileW carries over.
+#ifndef _WIN32
 TEST(ReplacingFile, CommitReplacesTheTargetAndKeepsItsPermissions) {
     test::TempDir dir;
     const std::string target = dir.File("画像 a.png");
@@ -45,6 +51,8 @@ TEST(ReplacingFile, CommitReplacesTheTargetAndKeepsItsPermissions) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
 }
+
+#endif
 
 TEST(ReplacingFile, WithoutCommitNothingChangesAndNothingIsLeft) {
     test::TempDir dir;
@@ -100,6 +108,8 @@ TEST(ReplacingFile, NamesUpToTheFileSystemsLimitAreWritten) {
     EXPECT_EQ(EntriesIn(dir.Path()), 4u);
 }
 
+// Folder permissions and dropping the superuser's rights are POSIX's.
+#ifndef _WIN32
 // A folder the user may not write, as root too: its files are rewritten in
 // place when they may be written, and nothing else changes there.
 class LockedFolder {
@@ -171,6 +181,8 @@ TEST(ReplacingFile, WritableFileInALockedFolderIsRewrittenInPlace) {
     EXPECT_EQ(ReadText(readOnly), "keep");
     EXPECT_EQ(folder.Entries(), 2u);
 }
+
+#endif
 
 }  // namespace
 }  // namespace kelvo

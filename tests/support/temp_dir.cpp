@@ -1,15 +1,28 @@
 #include "tests/support/temp_dir.h"
 
-#include <cstdlib>
+#include <cstdio>
+#include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "tests/support/utf8_path.h"
 
 namespace kelvo::test {
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelvo-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // Made new, so that two tests running side by side never share one.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "kelvo-test-%08x", static_cast<unsigned>(random()));
+        path_ = std::filesystem::temp_directory_path() / name;
+        if (std::filesystem::create_directory(path_)) return;
+    }
+    throw std::runtime_error("no temporary folder could be made");
+}
+
+std::string TempDir::File(const std::string& name) const {
+    return Utf8Of(path_ / Utf8Path(name));
 }
 
 TempDir::~TempDir() {

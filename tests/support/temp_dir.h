@@ -14,7 +14,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // The path of `name` inside, in UTF-8 (`name` is UTF-8 too).
+    std::string File(const std::string& name) const;
 
 private:
     std::filesystem::path path_;

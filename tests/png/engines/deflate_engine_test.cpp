@@ -3,7 +3,9 @@
 #include "png/engines/deflate_engine.h"
 
 #include <gtest/gtest.h>
+#if KELVO_FAST_ENGINES
 #include <libdeflate.h>
+#endif
 #include <zlib.h>
 
 #include <random>
@@ -12,7 +14,9 @@
 
 #include "png/engines/deflate_choice.h"
 #include "png/engines/deflate_piece.h"
+#if KELVO_FAST_ENGINES
 #include "png/engines/libdeflate_engine.h"
+#endif
 #include "png/engines/zlib_deflate_engine.h"
 #include "tests/png/engines/deflate_choices.h"
 #include "tests/png/engines/deflate_test_data.h"
@@ -142,6 +146,7 @@ TEST(ZlibDeflateEngine, LevelOutsideZlibsRangeFailsToStart) {
 // Pieces end at every bit position of their last byte: the stored block that
 // closes them then fits in that byte's padding or needs one byte more. Each
 // closed piece continues into whatever follows, and plain zlib inflates the whole.
+#if KELVO_FAST_ENGINES
 TEST(LibdeflateEngine, ClosedPiecesEndAtEveryBitAndJoin) {
     for (int level : {1, 12}) {
         TLibdeflateEngine engine(level, 97);
@@ -208,6 +213,7 @@ TEST(LibdeflateEngine, AStreamCutShortIsNoPiece) {
     EXPECT_EQ(CloseDeflatePiece(whole.data(), out.size(), input.size() + 1, scratch), 0u);
     EXPECT_GT(CloseDeflatePiece(whole.data(), out.size(), input.size(), scratch), out.size());
 }
+#endif
 
 }  // namespace
 }  // namespace kelvo

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "png/engines/inflate_choice.h"
+#include "tests/png/engines/deflate_choices.h"
 #include "tests/png/engines/deflate_test_data.h"
 
 namespace kelvo {
@@ -78,12 +79,11 @@ std::string CaseName(const testing::TestParamInfo<Param>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, InflateEngineFailure,
                          testing::Combine(testing::Range<std::size_t>(0, Cases().size()),
-                                          testing::Values(TInflateLibrary::Zlib,
-                                                          TInflateLibrary::Igzip)),
+                                          testing::ValuesIn(test::AllInflateLibraries())),
                          CaseName);
 
 TEST(InflateEngineFailure, AnEngineNotStartedIsUnusable) {
-    for (const TInflateLibrary library : {TInflateLibrary::Zlib, TInflateLibrary::Igzip}) {
+    for (const TInflateLibrary library : test::AllInflateLibraries()) {
         SCOPED_TRACE(static_cast<int>(library));
         const std::unique_ptr<TInflateEngine> engine = MakeInflateEngine(library);
         ASSERT_TRUE(engine);
