@@ -11,9 +11,8 @@ namespace kelvo {
 
 std::string PngNameFor(const TSourceFile& file, const std::string& outputDir) {
     if (outputDir.empty()) return ChangeFileExt(file.Source, ".png");
-    const std::filesystem::path below = file.Relative.empty()
-                                            ? PathFromUtf8(file.Source).filename()
-                                            : PathFromUtf8(file.Relative);
+    const std::filesystem::path below =
+        file.Relative.empty() ? PathFromUtf8(file.Source).filename() : PathFromUtf8(file.Relative);
     // One kind of separator in the name shown, whichever the user typed.
     return ChangeFileExt(Utf8FromPath((PathFromUtf8(outputDir) / below).make_preferred()), ".png");
 }

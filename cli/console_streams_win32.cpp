@@ -47,8 +47,7 @@ bool WriteAllToConsole(HANDLE handle, const std::wstring& text) {
     while (size > 0) {
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, kFlushSize));
-        if (!::WriteConsoleW(handle, chars, chunk, &written, nullptr) || written == 0)
-            return false;
+        if (!::WriteConsoleW(handle, chars, chunk, &written, nullptr) || written == 0) return false;
         chars += written;
         size -= written;
     }
@@ -57,7 +56,8 @@ bool WriteAllToConsole(HANDLE handle, const std::wstring& text) {
 
 }  // namespace
 
-TConsoleStreamBuf::TConsoleStreamBuf(HANDLE handle) : handle_(handle), console_(IsConsole(handle)) {}
+TConsoleStreamBuf::TConsoleStreamBuf(HANDLE handle)
+    : handle_(handle), console_(IsConsole(handle)) {}
 
 TConsoleStreamBuf::~TConsoleStreamBuf() {
     Flush();

@@ -30,8 +30,8 @@ std::string ReadBytes(const std::string& path) {
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path)
-        : handle_(::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+        : handle_(::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~OutputFile() {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
     }

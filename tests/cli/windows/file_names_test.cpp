@@ -26,7 +26,8 @@ const std::string kBitmap = "Ελλάδα \xF0\x9F\x98\x80.BMP";
 
 TEST(WindowsFileNames, FolderWalkFindsNamesOutsideTheCodePage) {
     test::ScratchFolder scratch;
-    std::filesystem::create_directories(scratch.Path() / PathFromUtf8(kFolder) / PathFromUtf8("下"));
+    std::filesystem::create_directories(scratch.Path() / PathFromUtf8(kFolder) /
+                                        PathFromUtf8("下"));
     const std::string top = scratch.File(kFolder);
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\" + kBitmap, "x"));
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\下\\" + kBitmap, "x"));
@@ -71,17 +72,21 @@ TEST_P(WindowsNameList, ReadsNamesAsWindowsEditorsWriteThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, WindowsNameList,
-    testing::Values(
-        NameListCase{"lf", "写真 1.bmp\nb.bmp\n", '\n', {"写真 1.bmp", "b.bmp"}},
-        NameListCase{"crlf", "写真 1.bmp\r\nb.bmp\r\n", '\n', {"写真 1.bmp", "b.bmp"}},
-        NameListCase{"crlf_no_last_end", "a.bmp\r\nb.bmp", '\n', {"a.bmp", "b.bmp"}},
-        NameListCase{"byte_order_mark", "\xEF\xBB\xBF写真.bmp\r\n", '\n', {"写真.bmp"}},
-        NameListCase{"mark_only_first", "\xEF\xBB\xBF" "a.bmp\n\xEF\xBB\xBF" "b.bmp\n", '\n',
-                     {"a.bmp", "\xEF\xBB\xBF" "b.bmp"}},
-        NameListCase{"blank_crlf_lines", "\r\n\r\na.bmp\r\n", '\n', {"a.bmp"}},
-        // NUL-separated lists are taken byte for byte but for the mark.
-        NameListCase{"nul", "a.bmp\0写真 b.bmp\0"s, '\0',
-                     {"a.bmp", "写真 b.bmp"}}),
+    testing::Values(NameListCase{"lf", "写真 1.bmp\nb.bmp\n", '\n', {"写真 1.bmp", "b.bmp"}},
+                    NameListCase{"crlf", "写真 1.bmp\r\nb.bmp\r\n", '\n', {"写真 1.bmp", "b.bmp"}},
+                    NameListCase{"crlf_no_last_end", "a.bmp\r\nb.bmp", '\n', {"a.bmp", "b.bmp"}},
+                    NameListCase{"byte_order_mark", "\xEF\xBB\xBF写真.bmp\r\n", '\n', {"写真.bmp"}},
+                    NameListCase{"mark_only_first",
+                                 "\xEF\xBB\xBF"
+                                 "a.bmp\n\xEF\xBB\xBF"
+                                 "b.bmp\n",
+                                 '\n',
+                                 {"a.bmp",
+                                  "\xEF\xBB\xBF"
+                                  "b.bmp"}},
+                    NameListCase{"blank_crlf_lines", "\r\n\r\na.bmp\r\n", '\n', {"a.bmp"}},
+                    // NUL-separated lists are taken byte for byte but for the mark.
+                    NameListCase{"nul", "a.bmp\0写真 b.bmp\0"s, '\0', {"a.bmp", "写真 b.bmp"}}),
     [](const auto& param) { return param.param.name; });
 
 TEST(WindowsNameList, ReadsAFileWithANameOutsideTheCodePage) {

@@ -19,7 +19,8 @@ using Names = std::vector<std::string>;
 class WindowsPathPatterns : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"写真 2.bmp", "写真 1.BMP", "한글 \xF0\x9F\x98\x80.bmp", "メモ.txt"})
+        for (const char* name :
+             {"写真 2.bmp", "写真 1.BMP", "한글 \xF0\x9F\x98\x80.bmp", "メモ.txt"})
             ASSERT_TRUE(test::WriteWideNamedFile(scratch_.File(name), "x"));
         std::filesystem::create_directory(scratch_.Path() / PathFromUtf8("下.bmp"));
         folder_ = scratch_.File("");  // ends in "\"

@@ -18,8 +18,8 @@ std::atomic<int> folders{0};
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
-    const std::string name = "kelvo-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(folders++);
+    const std::string name =
+        "kelvo-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(folders++);
     path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::create_directories(path_);
 }
@@ -38,9 +38,9 @@ bool WriteWideNamedFile(const std::string& utf8Path, const std::string& bytes) {
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const bool ok = ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                                nullptr) &&
-                    written == bytes.size();
+    const bool ok =
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size();
     return ::CloseHandle(file) && ok;
 }
 

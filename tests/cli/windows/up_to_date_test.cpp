@@ -9,8 +9,8 @@
 
 #include "cli/last_write_time.h"
 #include "cli/up_to_date.h"
-#include "platform/wide_text.h"
 #include "platform/file_date.h"
+#include "platform/wide_text.h"
 #include "tests/cli/windows/scratch_folder.h"
 
 namespace kelvo {
