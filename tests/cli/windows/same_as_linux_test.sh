@@ -77,6 +77,17 @@ case_recursive_tree() {
     printf '%s\n' --engine=zlib -r -o "出力" "木"
     expect=0
 }
+# Shares are chosen by a hash of each path below the named folder, which must
+# be the same on both systems for a tree split between them.
+case_shard() {
+    local folder file
+    for folder in "木/枝 A" "木/枝 B/葉" 木; do
+        mkdir -p "$folder"
+        for file in pal1 pal4 pal8 rgb16 rgb24 rgb32; do bitmap "$file.bmp" "$folder/$file.bmp"; done
+    done
+    printf '%s\n' --engine=zlib -r --shard=2/3 -o "出力" "木"
+    expect=0
+}
 case_files_from() {
     bitmap pal8.bmp "一 つ.bmp"
     bitmap rgb24.bmp "二 つ.bmp"
