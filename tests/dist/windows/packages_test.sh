@@ -21,6 +21,7 @@ fail() {
 
 command -v wine >/dev/null || skip "wine is not installed"
 command -v unzip >/dev/null || skip "unzip is not installed"
+command -v x86_64-w64-mingw32-objdump >/dev/null || skip "no mingw-w64 objdump"
 [ -f "$zip" ] && [ -f "$installer" ] ||
     skip "no packages at $zip and $installer (make windows-package)"
 
@@ -48,6 +49,24 @@ for text in README LICENSE; do
     [ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] || fail "$text.txt: $crlf of $lines lines end in CR LF"
 done
 grep -q "Kelvo $version" "$scratch/zip/$folder/README.txt" || fail "README.txt does not name version $version"
+# Each program runs on its own: every DLL it imports comes with Windows (Wine
+# has its own of others, such as zlib1.dll, so running it here proves nothing).
+comes_with_windows() {
+    case "$1" in
+        advapi32 | bcrypt | comctl32 | comdlg32 | crypt32 | dwmapi | gdi32 | gdiplus | imm32) ;;
+        kernel32 | msvcrt | ole32 | oleaut32 | shcore | shell32 | shlwapi | user32 | uxtheme) ;;
+        version | winmm | ws2_32 | api-ms-win-*) ;;
+        *) return 1 ;;
+    esac
+}
+for program in "$scratch/zip/$folder"/*.exe; do
+    [ "$(x86_64-w64-mingw32-objdump -f "$program" | grep -c 'file format pei-x86-64')" = 1 ] ||
+        fail "$(basename "$program") is not a 64-bit Windows program"
+    while read -r dll; do
+        dll=$(echo "${dll%.[dD][lL][lL]}" | tr '[:upper:]' '[:lower:]')
+        comes_with_windows "$dll" || fail "$(basename "$program") needs $dll.dll"
+    done < <(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p')
+done
 # Every entry carries one time, so that the same files make the same zip.
 times=$(unzip -Z -T "$zip" | awk '/^[-d]/ {print $7}' | sort -u | wc -l)
 [ "$times" = 1 ] || fail "the zip's entries carry $times different times"
