@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts that run kelvo-convert.exe under Wine beside the Linux
 # build's kelvo-convert: what they need, a scratch folder, and comparing what
 # the two programs did. Sourced; the caller sets `exe`, `linux` and `set -eu`.
