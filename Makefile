@@ -91,10 +91,21 @@ WINE_ENV = WINEPREFIX=$(CURDIR)/$(WINDOWS_DIR)/wine WINEDEBUG=-all WINEDLLOVERRI
 
 windows: deps
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVO_WERROR=ON \
+		-DKELVO_LINUX_BUILD_DIR=$(CURDIR)/$(BUILD_DIR)
 	$(WINE_ENV) cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-# The prefix is made once, before tests side by side would each start making it.
-windows-test: windows
-	$(WINE_ENV) wineboot -i >/dev/null 2>&1 || true
+# The portable zip kelvo-<version>-windows-x86_64.zip and the installer
+# kelvo-<version>-windows-x86_64.exe, in the project's root.
+windows-package: windows
+	cmake --build $(WINDOWS_DIR) --target kelvo_windows_packages
+	rm -f kelvo-*-windows-x86_64.zip kelvo-*-windows-x86_64.exe
+	cp $(WINDOWS_DIR)/kelvo-*-windows-x86_64.zip $(WINDOWS_DIR)/kelvo-*-windows-x86_64.exe .
+
+# The prefix is made once, before tests side by side would each start making
+# it; its server stays a minute after the last program, so that each test's
+# start is quick. kelvo-convert.exe is compared with the Linux build's, and the
+# packages are installed and removed in a scratch prefix of their own.
+windows-test: build windows-package
+	$(WINE_ENV) sh -c 'wineserver -p60 || true; wineboot -i' </dev/null >/dev/null 2>&1 || true
 	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)

@@ -4,16 +4,17 @@
 
 #include "cli/shard.h"
 #include "cli/up_to_date.h"
+#include "cli/utf8_path.h"
 #include "core/file_names.h"
 
 namespace kelvo {
 
 std::string PngNameFor(const TSourceFile& file, const std::string& outputDir) {
     if (outputDir.empty()) return ChangeFileExt(file.Source, ".png");
-    const std::filesystem::path below = file.Relative.empty()
-                                            ? std::filesystem::path(file.Source).filename()
-                                            : std::filesystem::path(file.Relative);
-    return ChangeFileExt((std::filesystem::path(outputDir) / below).string(), ".png");
+    const std::filesystem::path below =
+        file.Relative.empty() ? PathFromUtf8(file.Source).filename() : PathFromUtf8(file.Relative);
+    // One kind of separator in the name shown, whichever the user typed.
+    return ChangeFileExt(Utf8FromPath((PathFromUtf8(outputDir) / below).make_preferred()), ".png");
 }
 
 TBatchPlan PlanBatch(const std::vector<TSourceFile>& files, const TPlanSettings& settings) {

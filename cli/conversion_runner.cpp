@@ -7,6 +7,7 @@
 
 #include "cli/picture_compare.h"
 #include "cli/progress_line.h"
+#include "cli/utf8_path.h"
 #include "core/batch_lines.h"
 #include "core/conversion_pool.h"
 #include "platform/trash.h"
@@ -21,7 +22,7 @@ constexpr auto PollInterval = std::chrono::milliseconds(100);
 
 std::uint64_t SizeOf(const std::string& path) {
     std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), error);
     return error ? 0 : size;
 }
 
@@ -111,13 +112,13 @@ private:
 
     // The PNG's folder below the output folder; its failure is the file's.
     bool MakeFolder(const TConversionFile& file) {
-        const std::filesystem::path folder = std::filesystem::path(file.Dest).parent_path();
+        const std::filesystem::path folder = PathFromUtf8(file.Dest).parent_path();
         std::error_code error;
         if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
         std::filesystem::create_directories(folder, error);
         if (!error) return true;
         FileStarted(file);
-        FileFailed(file, FormatText(msg::FolderNotMade, {folder.string()}));
+        FileFailed(file, FormatText(msg::FolderNotMade, {Utf8FromPath(folder)}));
         return false;
     }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/command_line.h"
+#include "cli/utf8_path.h"
 #include "core/file_names.h"
 #include "platform/exceptions.h"
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 bool IsDirectory(const std::string& path) {
     std::error_code ignored;
-    return fs::is_directory(path, ignored);
+    return fs::is_directory(PathFromUtf8(path), ignored);
 }
 
 // Walks one folder and the real folders below it (links to folders are not
@@ -42,13 +43,13 @@ private:
             const fs::path name = it->path().filename();
             if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
                 Walk(it->path(), relative / name);
-            } else if (IsBitmapFileName(name.string()) && !it->is_directory(ignored)) {
-                found_.push_back({it->path().string(), (relative / name).string()});
+            } else if (IsBitmapFileName(Utf8FromPath(name)) && !it->is_directory(ignored)) {
+                found_.push_back({Utf8FromPath(it->path()), GenericUtf8FromPath(relative / name)});
             }
         }
         if (error) {
             collection_.Unreadable.push_back(
-                {folder.string(), FormatText(msg::FolderUnreadable, {folder.string()})});
+                {Utf8FromPath(folder), FormatText(msg::FolderUnreadable, {Utf8FromPath(folder)})});
         }
     }
 
@@ -63,7 +64,7 @@ TCollection CollectFiles(const std::vector<std::string>& arguments, bool recursi
     for (const std::string& argument : arguments) {
         if (IsDirectory(argument)) {
             if (!recursive) throw EUsage(FormatText(msg::FolderNeedsRecursive, {argument}));
-            FolderWalk(collection).Run(argument);
+            FolderWalk(collection).Run(PathFromUtf8(argument));
         } else if (IsBitmapFileName(argument)) {
             collection.Files.push_back({argument, {}});
         }

@@ -1,6 +1,8 @@
 #include "cli/help_text.h"
 
 #include "cli/option_table.h"
+#include "cli/signal_name.h"
+#include "platform/exceptions.h"
 
 namespace kelvo {
 
@@ -16,7 +18,7 @@ PNGファイルに変換します。既存のPNGファイルは確認せずに�
 
 constexpr std::string_view kTail = R"(
 終了コード: 0 すべて変換できた、1 変換失敗があった、2 使い方の誤りまたはBMPファイルがない、
-128 + シグナルの番号 シグナル（SIGINT、SIGTERM、SIGHUP）で中断した
+128 + シグナルの番号 シグナル（%s）で中断した
 )";
 
 std::string MakeHelpText() {
@@ -32,7 +34,7 @@ std::string MakeHelpText() {
         }
         text += line + '\n';
     }
-    text += kTail;
+    text += FormatText(kTail, {StopSignalList()});
     return text;
 }
 

@@ -1,6 +1,7 @@
 // --files-from: the names of files and folders to convert, read from a file or
 // standard input, one a line or NUL-separated (find -print0). Names are bytes,
-// taken as they stand; empty entries are skipped.
+// taken as they stand (on Windows less a line's CR and the file's byte order
+// mark); empty entries are skipped.
 #pragma once
 
 #include <istream>

@@ -1,8 +1,6 @@
 #include "cli/summary.h"
 
-#include <csignal>
-#include <cstring>
-
+#include "cli/signal_name.h"
 #include "core/batch_lines.h"
 #include "platform/exceptions.h"
 
@@ -39,8 +37,7 @@ std::string DryRunSummaryLine(std::size_t files, int upToDate) {
 }
 
 std::string StoppedLine(int signal) {
-    const char* name = sigabbrev_np(signal);
-    return FormatText(msg::Stopped, {name ? std::string("SIG") + name : std::to_string(signal)});
+    return FormatText(msg::Stopped, {SignalName(signal)});
 }
 
 }  // namespace kelvo

@@ -21,10 +21,9 @@ TTarget InspectTarget(const std::string& target) {
     } else {
         // The file's security, and whoever holds it open without sharing it,
         // are only learnt by trying.
-        const TOwnedHandle probe(::CreateFileW(name.c_str(), GENERIC_WRITE,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                   FILE_SHARE_DELETE,
-                                               nullptr, OPEN_EXISTING, 0, nullptr));
+        const TOwnedHandle probe(::CreateFileW(
+            name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, 0, nullptr));
         if (!probe.Valid()) found.refusal = static_cast<int>(::GetLastError());
     }
     return found;
@@ -35,8 +34,8 @@ unsigned ProcessId() {
 }
 
 int CreateNewFile(const std::string& path) {
-    const TOwnedHandle file(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const TOwnedHandle file(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.Valid() ? 0 : static_cast<int>(::GetLastError());
 }
 
@@ -56,9 +55,24 @@ void RemoveFile(const std::string& path) noexcept {
     }
 }
 
+namespace {
+
+// Wine's ReplaceFileW refuses a relative name as invalid; Windows takes either.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
+}
+
+}  // namespace
+
 int PutInPlace(const std::string& temporary, const TTarget& target) {
-    const std::wstring from = SystemPath(temporary);
-    const std::wstring to = SystemPath(target.file);
+    const std::wstring from = FullPath(SystemPath(temporary));
+    const std::wstring to = FullPath(SystemPath(target.file));
     // ReplaceFileW keeps the old file's attributes, security and creation time;
     // a target that went away meanwhile is simply moved to.
     if (target.exists && ::ReplaceFileW(to.c_str(), from.c_str(), nullptr,
@@ -67,8 +81,7 @@ int PutInPlace(const std::string& temporary, const TTarget& target) {
     const DWORD replaceError = ::GetLastError();
     if (target.exists && replaceError != ERROR_FILE_NOT_FOUND)
         return static_cast<int>(replaceError);
-    if (::MoveFileExW(from.c_str(), to.c_str(),
-                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
     return static_cast<int>(::GetLastError());
 }

@@ -1,6 +1,4 @@
-// kelvo-convert: converts bitmap files to PNG files from the command line, with
-// the program's own conversion, options and log lines.
-#include <unistd.h>
+#include "cli/program.h"
 
 #include <chrono>
 #include <iostream>
@@ -14,9 +12,13 @@
 #include "cli/file_collection.h"
 #include "cli/help_text.h"
 #include "cli/name_list.h"
+#include "cli/path_patterns.h"
 #include "cli/summary.h"
+#include "cli/terminal.h"
 #include "core/batch_lines.h"
 #include "platform/stop_signals.h"
+
+namespace kelvo {
 
 namespace {
 
@@ -30,13 +32,12 @@ int ProcessorCount() {
     return count == 0 ? 1 : static_cast<int>(count);
 }
 
-bool ShowProgress(const kelvo::TCommandLine& line) {
+bool ShowProgress(const TCommandLine& line) {
     if (line.Progress) return *line.Progress;
-    return !line.Quiet && ::isatty(STDERR_FILENO) == 1;
+    return !line.Quiet && StandardErrorIsTerminal();
 }
 
-int Main(const std::vector<std::string_view>& args) {
-    using namespace kelvo;
+int Run(std::span<const std::string_view> args) {
     TCommandLine line;
     TCollection collection;
     // Installed before the tree is walked: a stop while walking a large one
@@ -48,7 +49,7 @@ int Main(const std::vector<std::string_view>& args) {
             std::cout << (line.Help ? HelpText() : VersionText());
             return kExitSuccess;
         }
-        std::vector<std::string> names = line.Paths;
+        std::vector<std::string> names = ExpandPathPatterns(line.Paths);
         if (!line.FilesFrom.empty()) {
             std::vector<std::string> listed =
                 ReadNameFile(line.FilesFrom, line.NullSeparated ? '\0' : '\n');
@@ -109,11 +110,13 @@ int Main(const std::vector<std::string_view>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int KelvoConvert(std::span<const std::string_view> args) {
     try {
-        return Main(std::vector<std::string_view>(argv + 1, argv + argc));
+        return Run(args);
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return kExitFailures;
     }
 }
+
+}  // namespace kelvo

@@ -1,0 +1,12 @@
+# Copies a text file with CR LF line ends, as Windows editors expect; with
+# BOM=ON it starts with a UTF-8 byte order mark, so that older Notepads read
+# its Japanese as UTF-8.
+# cmake -DINPUT=... -DOUTPUT=... [-DBOM=ON] -P windows_text.cmake
+file(READ "${INPUT}" text)
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+if(BOM)
+    string(ASCII 239 187 191 bom)
+    set(text "${bom}${text}")
+endif()
+file(WRITE "${OUTPUT}" "${text}")
