@@ -4,7 +4,7 @@
 
 #include "cli/shard.h"
 #include "cli/up_to_date.h"
-#include "cli/utf8_path.h"
+#include "platform/utf8_path.h"
 #include "core/file_names.h"
 
 namespace kelvo {

@@ -7,7 +7,7 @@
 
 #include "cli/picture_compare.h"
 #include "cli/progress_line.h"
-#include "cli/utf8_path.h"
+#include "platform/utf8_path.h"
 #include "core/batch_lines.h"
 #include "core/conversion_pool.h"
 #include "platform/trash.h"

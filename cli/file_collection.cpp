@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "cli/command_line.h"
-#include "cli/utf8_path.h"
+#include "platform/utf8_path.h"
 #include "core/file_names.h"
 #include "platform/exceptions.h"
 

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/command_line.h"
-#include "cli/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 

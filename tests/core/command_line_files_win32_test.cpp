@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "tests/support/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 namespace {
@@ -40,7 +40,7 @@ TEST(CommandLineFilesWin32, RelativeNamesAreTakenFromTheFolder) {
 }
 
 TEST(CommandLineFilesWin32, CurrentFolderIsTheProcesssOwn) {
-    EXPECT_EQ(CurrentFolder(), test::Utf8Of(std::filesystem::current_path()));
+    EXPECT_EQ(CurrentFolder(), Utf8FromPath(std::filesystem::current_path()));
 }
 
 TEST(CommandLineFilesWin32, ProcessArgumentsStartWithTheProgram) {

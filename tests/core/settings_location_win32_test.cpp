@@ -11,7 +11,7 @@
 #include "platform/ini_file.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 namespace {
@@ -47,10 +47,10 @@ protected:
 };
 
 TEST_F(SettingsPlaceOnDiskWin32, WritableFolderKeepsTheFileBesideTheExecutable) {
-    fs::create_directory(test::Utf8Path(dir_.File("携帯")));
+    fs::create_directory(PathFromUtf8(dir_.File("携帯")));
     EXPECT_EQ(LocateSettingsFile(dir_.File("携帯\\kelvo.exe")), dir_.File("携帯\\kelvo.ini"));
     // The probe leaves nothing behind.
-    EXPECT_TRUE(fs::is_empty(test::Utf8Path(dir_.File("携帯"))));
+    EXPECT_TRUE(fs::is_empty(PathFromUtf8(dir_.File("携帯"))));
 }
 
 TEST_F(SettingsPlaceOnDiskWin32, FolderWithoutRoomFallsBackToApplicationData) {
@@ -62,7 +62,7 @@ TEST_F(SettingsPlaceOnDiskWin32, WritingCreatesTheApplicationDataFolder) {
     const std::string file = LocateSettingsFile(dir_.File("gone\\kelvo.exe"));
     TIniFile ini(file);
     EXPECT_EQ(ini.ReadInteger("option", "Filter", 7), 7);  // reading creates nothing
-    EXPECT_FALSE(fs::exists(test::Utf8Path(dir_.File("roaming"))));
+    EXPECT_FALSE(fs::exists(PathFromUtf8(dir_.File("roaming"))));
     CreateSettingsFolder(file);
     ini.WriteInteger("option", "Filter", 3);
     EXPECT_EQ(TIniFile(file).ReadInteger("option", "Filter", 7), 3);
@@ -70,7 +70,7 @@ TEST_F(SettingsPlaceOnDiskWin32, WritingCreatesTheApplicationDataFolder) {
 
 TEST(SettingsLocationWin32, ExecutableFileNameIsThisProgram) {
     const std::string self = ExecutableFileName();
-    EXPECT_TRUE(fs::exists(test::Utf8Path(self))) << self;
+    EXPECT_TRUE(fs::exists(PathFromUtf8(self))) << self;
     EXPECT_NE(self.find("kelvo_core_tests"), std::string::npos) << self;
 }
 

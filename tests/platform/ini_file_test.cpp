@@ -12,17 +12,17 @@
 
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 namespace {
 
 void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(test::Utf8Path(path), std::ios::binary) << text;
+    std::ofstream(PathFromUtf8(path), std::ios::binary) << text;
 }
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(test::Utf8Path(path), std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

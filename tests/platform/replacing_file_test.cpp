@@ -11,7 +11,7 @@
 #include "platform/exceptions.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/utf8_path.h"
+#include "platform/utf8_path.h"
 #ifndef _WIN32
 #include "tests/support/unprivileged.h"
 #endif
@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ReadText(const std::string& path) {
-    std::ifstream in(test::Utf8Path(path), std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -18,7 +18,7 @@
 #include "platform/system_error_text.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 namespace {
@@ -26,18 +26,18 @@ namespace {
 namespace fs = std::filesystem;
 
 void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream(test::Utf8Path(path), std::ios::binary) << content;
+    std::ofstream(PathFromUtf8(path), std::ios::binary) << content;
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(test::Utf8Path(path), std::ios::binary);
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> NamesIn(const test::TempDir& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Path()))
-        names.push_back(test::Utf8Of(entry.path().filename()));
+        names.push_back(Utf8FromPath(entry.path().filename()));
     return names;
 }
 
@@ -93,7 +93,7 @@ TEST(Win32FileStream, ShareModesExcludeWhatTheyDeny) {
 TEST(Win32FileStream, WhatIsNoDiskFileIsRefusedAtOnce) {
     test::TempDir dir;
     const std::string folder = dir.File("フォルダ.bmp");
-    fs::create_directory(test::Utf8Path(folder));
+    fs::create_directory(PathFromUtf8(folder));
     struct Case {
         std::string path;
         int error;
@@ -157,7 +157,7 @@ struct FileTimes {
 
 FileTimes TimesOf(const std::string& path) {
     FileTimes times;
-    const HANDLE file = ::CreateFileW(test::Utf8Path(path).c_str(), FILE_READ_ATTRIBUTES,
+    const HANDLE file = ::CreateFileW(PathFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       0, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
@@ -172,7 +172,7 @@ TEST(Win32FileDate, SetDateChangesTheLastWriteTimeAlone) {
     WriteFile(path, "x");
     {
         // Known creation and access times, far from the stamp set below.
-        const HANDLE file = ::CreateFileW(test::Utf8Path(path).c_str(), FILE_WRITE_ATTRIBUTES,
+        const HANDLE file = ::CreateFileW(PathFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES,
                                           0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         SYSTEMTIME known{2012, 6, 0, 15, 10, 20, 30, 0};
@@ -236,7 +236,7 @@ TEST(Win32ReplacingFile, ReadOnlyAttributeRefusesTheTarget) {
     test::TempDir dir;
     const std::string target = dir.File("読み取り専用.png");
     WriteFile(target, "keep");
-    ASSERT_TRUE(::SetFileAttributesW(test::Utf8Path(target).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(::SetFileAttributesW(PathFromUtf8(target).c_str(), FILE_ATTRIBUTE_READONLY));
     try {
         TReplacingFile file(target);
         ADD_FAILURE() << "a read-only file was taken";
@@ -244,7 +244,7 @@ TEST(Win32ReplacingFile, ReadOnlyAttributeRefusesTheTarget) {
         EXPECT_EQ(e.Message(), "ファイル " + target + " を作成できません");
         EXPECT_EQ(SystemErrorText(e.SystemError()), "アクセスが拒否されました");
     }
-    ::SetFileAttributesW(test::Utf8Path(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(PathFromUtf8(target).c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadFile(target), "keep");
     EXPECT_EQ(NamesIn(dir).size(), 1u);
 }
@@ -254,7 +254,7 @@ TEST(Win32ReplacingFile, LongAbsolutePathsAreWritten) {
     std::string folder = dir.File("");
     for (int i = 0; folder.size() < 300; ++i) {
         folder += "長いフォルダの名前" + std::to_string(i) + "\\";
-        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + test::Utf8Path(folder).wstring()).c_str(),
+        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + PathFromUtf8(folder).wstring()).c_str(),
                                        nullptr));
     }
     const std::string target = folder + "a.png";

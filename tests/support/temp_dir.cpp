@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "tests/support/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo::test {
 
@@ -22,7 +22,7 @@ TempDir::TempDir() {
 }
 
 std::string TempDir::File(const std::string& name) const {
-    return Utf8Of(path_ / Utf8Path(name));
+    return Utf8FromPath(path_ / PathFromUtf8(name));
 }
 
 TempDir::~TempDir() {

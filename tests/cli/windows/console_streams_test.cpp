@@ -10,7 +10,7 @@
 
 #include "cli/console_streams.h"
 #include "platform/wide_text.h"
-#include "tests/cli/windows/scratch_folder.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -44,7 +44,7 @@ private:
 };
 
 TEST(WindowsConsoleStreams, RedirectedOutputIsTheBytesWritten) {
-    test::ScratchFolder scratch;
+    test::TempDir scratch;
     const std::string path = scratch.File("出力.txt");
     // A start line, a character cut between two writes, a large block that
     // fills the buffer more than once, and text without a last line end.

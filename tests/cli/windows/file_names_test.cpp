@@ -11,8 +11,9 @@
 #include "cli/batch_plan.h"
 #include "cli/file_collection.h"
 #include "cli/name_list.h"
-#include "cli/utf8_path.h"
-#include "tests/cli/windows/scratch_folder.h"
+#include "platform/utf8_path.h"
+#include "tests/cli/windows/wide_named_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -25,7 +26,7 @@ const std::string kFolder = "写真 한글";
 const std::string kBitmap = "Ελλάδα \xF0\x9F\x98\x80.BMP";
 
 TEST(WindowsFileNames, FolderWalkFindsNamesOutsideTheCodePage) {
-    test::ScratchFolder scratch;
+    test::TempDir scratch;
     std::filesystem::create_directories(scratch.Path() / PathFromUtf8(kFolder) /
                                         PathFromUtf8("下"));
     const std::string top = scratch.File(kFolder);
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return param.param.name; });
 
 TEST(WindowsNameList, ReadsAFileWithANameOutsideTheCodePage) {
-    test::ScratchFolder scratch;
+    test::TempDir scratch;
     const std::string list = scratch.File("名前 \xF0\x9F\x98\x80.txt");
     ASSERT_TRUE(test::WriteWideNamedFile(list, "a.bmp\r\n" + kBitmap + "\r\n"));
     EXPECT_EQ(ReadNameFile(list, '\n'), (std::vector<std::string>{"a.bmp", kBitmap}));

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "cli/path_patterns.h"
-#include "cli/utf8_path.h"
-#include "tests/cli/windows/scratch_folder.h"
+#include "platform/utf8_path.h"
+#include "tests/cli/windows/wide_named_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -26,7 +27,7 @@ protected:
         folder_ = scratch_.File("");  // ends in "\"
     }
 
-    test::ScratchFolder scratch_;
+    test::TempDir scratch_;
     std::string folder_;
 };
 

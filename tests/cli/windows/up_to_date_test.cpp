@@ -11,7 +11,8 @@
 #include "cli/up_to_date.h"
 #include "platform/file_date.h"
 #include "platform/wide_text.h"
-#include "tests/cli/windows/scratch_folder.h"
+#include "tests/cli/windows/wide_named_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace kelvo {
 namespace {
@@ -31,7 +32,7 @@ bool SetLastWrite(const std::string& path, std::uint64_t ticks) {
 }
 
 TEST(WindowsLastWriteTime, ReadsTheFullResolution) {
-    test::ScratchFolder scratch;
+    test::TempDir scratch;
     const std::string file = scratch.File("写真 \xF0\x9F\x98\x80.bmp");
     ASSERT_TRUE(test::WriteWideNamedFile(file, "x"));
     ASSERT_TRUE(SetLastWrite(file, kTicks));
@@ -42,7 +43,7 @@ TEST(WindowsLastWriteTime, ReadsTheFullResolution) {
 }
 
 TEST(WindowsLastWriteTime, TellsFoldersAndMissingFiles) {
-    test::ScratchFolder scratch;
+    test::TempDir scratch;
     const auto folder = LastWriteTime(scratch.File(""));
     ASSERT_TRUE(folder);
     EXPECT_FALSE(folder->Regular);
@@ -65,7 +66,7 @@ class WindowsUpToDate : public testing::TestWithParam<UpToDateCase> {};
 
 TEST_P(WindowsUpToDate, ComparesThePngWithItsBitmap) {
     const UpToDateCase& c = GetParam();
-    test::ScratchFolder scratch;
+    test::TempDir scratch;
     const std::string bitmap = scratch.File("一 つ.bmp");
     const std::string png = scratch.File("一 つ.png");
     ASSERT_TRUE(test::WriteWideNamedFile(bitmap, "b"));
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return param.param.name; });
 
 TEST(WindowsUpToDate, MissingPngIsNotUpToDate) {
-    test::ScratchFolder scratch;
+    test::TempDir scratch;
     const std::string bitmap = scratch.File("a.bmp");
     ASSERT_TRUE(test::WriteWideNamedFile(bitmap, "b"));
     EXPECT_FALSE(PngUpToDate(bitmap, scratch.File("a.png")));

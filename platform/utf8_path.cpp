@@ -1,4 +1,4 @@
-#include "cli/utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 
