@@ -4,8 +4,8 @@
 
 #include "cli/shard.h"
 #include "cli/up_to_date.h"
-#include "platform/utf8_path.h"
 #include "core/file_names.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 

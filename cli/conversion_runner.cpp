@@ -7,10 +7,10 @@
 
 #include "cli/picture_compare.h"
 #include "cli/progress_line.h"
-#include "platform/utf8_path.h"
 #include "core/batch_lines.h"
 #include "core/conversion_pool.h"
 #include "platform/trash.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 

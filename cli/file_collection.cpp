@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "cli/command_line.h"
-#include "platform/utf8_path.h"
 #include "core/file_names.h"
 #include "platform/exceptions.h"
+#include "platform/utf8_path.h"
 
 namespace kelvo {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "platform/ini_file.h"
+#include "platform/utf8_path.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
-#include "platform/utf8_path.h"
 
 namespace kelvo {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/utf8_path.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
-#include "platform/utf8_path.h"
 
 namespace kelvo {
 namespace {

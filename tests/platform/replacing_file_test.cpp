@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "platform/exceptions.h"
+#include "platform/utf8_path.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
-#include "platform/utf8_path.h"
 #ifndef _WIN32
 #include "tests/support/unprivileged.h"
 #endif

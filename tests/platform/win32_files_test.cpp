@@ -16,9 +16,9 @@
 #include "platform/ini_file.h"
 #include "platform/replacing_file.h"
 #include "platform/system_error_text.h"
+#include "platform/utf8_path.h"
 #include "tests/support/expect_message.h"
 #include "tests/support/temp_dir.h"
-#include "platform/utf8_path.h"
 
 namespace kelvo {
 namespace {
@@ -52,8 +52,8 @@ TEST(Win32FileStream, ShareModesExcludeWhatTheyDeny) {
     const ShareCase cases[] = {
         {"readers denying writes share", fmOpenRead | fmShareDenyWrite,
          fmOpenRead | fmShareDenyWrite, true},
-        {"a writer is kept from a file whose reader denies writing",
-         fmOpenRead | fmShareDenyWrite, fmOpenWrite | fmShareDenyNone, false},
+        {"a writer is kept from a file whose reader denies writing", fmOpenRead | fmShareDenyWrite,
+         fmOpenWrite | fmShareDenyNone, false},
         {"an exclusive reader keeps every other reader away", fmOpenRead | fmShareExclusive,
          fmOpenRead | fmShareDenyNone, false},
         {"denying reads keeps readers away", fmOpenWrite | fmShareDenyRead,
@@ -157,9 +157,9 @@ struct FileTimes {
 
 FileTimes TimesOf(const std::string& path) {
     FileTimes times;
-    const HANDLE file = ::CreateFileW(PathFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      0, nullptr);
+    const HANDLE file =
+        ::CreateFileW(PathFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(::GetFileTime(file, &times.created, &times.accessed, &times.written));
     ::CloseHandle(file);
@@ -172,8 +172,8 @@ TEST(Win32FileDate, SetDateChangesTheLastWriteTimeAlone) {
     WriteFile(path, "x");
     {
         // Known creation and access times, far from the stamp set below.
-        const HANDLE file = ::CreateFileW(PathFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                                          0, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE file = ::CreateFileW(PathFromUtf8(path).c_str(), FILE_WRITE_ATTRIBUTES, 0,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         SYSTEMTIME known{2012, 6, 0, 15, 10, 20, 30, 0};
         FILETIME time{};
@@ -224,7 +224,8 @@ TEST(Win32ReplacingFile, FailedCommitLeavesTheOldFileAndNoTemporary) {
         file.Stream().WriteBuffer("new", 3);
         // Another program holds the file without letting it be replaced.
         const TFileStream holder(target, fmOpenRead | fmShareDenyWrite);
-        EXPECT_THROW_MSG_EQ(file.Commit(), EFCreateError, "ファイル " + target + " を作成できません");
+        EXPECT_THROW_MSG_EQ(file.Commit(), EFCreateError,
+                            "ファイル " + target + " を作成できません");
     }
     EXPECT_EQ(ReadFile(target), "old");
     // None of ours is left (Wine's ReplaceFileW leaves one of its own, which
@@ -254,8 +255,8 @@ TEST(Win32ReplacingFile, LongAbsolutePathsAreWritten) {
     std::string folder = dir.File("");
     for (int i = 0; folder.size() < 300; ++i) {
         folder += "長いフォルダの名前" + std::to_string(i) + "\\";
-        ASSERT_TRUE(::CreateDirectoryW((L"\\\\?\\" + PathFromUtf8(folder).wstring()).c_str(),
-                                       nullptr));
+        ASSERT_TRUE(
+            ::CreateDirectoryW((L"\\\\?\\" + PathFromUtf8(folder).wstring()).c_str(), nullptr));
     }
     const std::string target = folder + "a.png";
     {
