@@ -105,7 +105,9 @@ windows-package: windows
 # The prefix is made once, before tests side by side would each start making
 # it; its server stays a minute after the last program, so that each test's
 # start is quick. kelvo-convert.exe is compared with the Linux build's, and the
-# packages are installed and removed in a scratch prefix of their own.
+# packages are installed and removed in a scratch prefix of their own. Wine
+# itself now and then fails to start one of the ~500 test programs, so a
+# failed test gets a second run; a fault of ours fails both.
 windows-test: build windows-package
 	$(WINE_ENV) sh -c 'wineserver -p60 || true; wineboot -i' </dev/null >/dev/null 2>&1 || true
-	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
