@@ -1,10 +1,10 @@
 #include "core/conversion_pool.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <thread>
 
 #include "platform/exceptions.h"
+#include "platform/path_identity.h"
 #include "platform/system_error_text.h"
 
 namespace kelvo {
@@ -73,8 +73,7 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     if (Cancelled()) return events_.FileCancelled(file);
     events_.FileStarted(file);
     // a.bmp and a.BMP both make a.png: the second would overwrite the first.
-    const auto [claim, fresh] = destinations_.try_emplace(
-        std::filesystem::path(file.Dest).lexically_normal().string(), file.Source);
+    const auto [claim, fresh] = destinations_.try_emplace(PathIdentity(file.Dest), file.Source);
     if (!fresh) {
         return events_.FileFailed(file,
                                   FormatText(msg::DestinationTaken, {file.Dest, claim->second}));

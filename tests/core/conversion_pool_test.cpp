@@ -8,7 +8,9 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "core/batch_driver.h"
 #include "tests/core/scripted_host.h"
@@ -118,38 +120,58 @@ TEST_F(ConversionPool, EventsNameEachFileAndItsOutcome) {
 }
 
 // a.bmp and a.BMP make one a.png: the first converts, the second fails naming
-// it. A pipe named like a bitmap fails at once instead of waiting for a writer.
+// it. Where names are case-blind (Windows) they are one file, written last as
+// a.BMP; a.PNG is a.png there too. A pipe named like a bitmap fails at once
+// instead of waiting for a writer (POSIX's; Windows has no pipes in folders).
 TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
     test::WriteBmpFile(dir_.File("a.bmp"), test::MakeTestPicture(8, 8, 1, false), false);
     test::WriteBmpFile(dir_.File("a.BMP"), test::MakeTestPicture(8, 8, 2, false), false);
+    const bool caseBlind = fs::equivalent(dir_.Path() / "a.bmp", dir_.Path() / "a.BMP");
     Bitmap("b.bmp", 8, 8);
-    ASSERT_EQ(::mkfifo(dir_.File("pipe.bmp").c_str(), 0600), 0);
     const std::string png = dir_.File("a.png");
+    std::vector<TConversionFile> files = {
+        {0, dir_.File("a.bmp"), png},
+        {1, dir_.File("a.BMP"), png},
+        {2, dir_.File("./a.bmp"), (dir_.Path() / "." / "a.png").string()},
+        {3, dir_.File("b.bmp"), dir_.File("b.png")},
+        {4, dir_.File("A.bmp"), dir_.File("a.PNG")},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(dir_.File("pipe.bmp").c_str(), 0600), 0);
+    files.push_back({5, dir_.File("pipe.bmp"), dir_.File("pipe.png")});
+#endif
     EventLog events;
     TConversionPool::TSettings settings;
     settings.Slots = 2;
-    settings.Files = 5;
+    settings.Files = files.size();
     TConversionPool pool(settings, events);
-    RunAll(pool, {{0, dir_.File("a.bmp"), png},
-                  {1, dir_.File("a.BMP"), png},
-                  {2, dir_.File("pipe.bmp"), dir_.File("pipe.png")},
-                  {3, dir_.File("./a.bmp"), (dir_.Path() / "." / "a.png").string()},
-                  {4, dir_.File("b.bmp"), dir_.File("b.png")}});
+    RunAll(pool, files);
 
     const auto has = [&](const std::string& line) {
         return std::find(events.lines.begin(), events.lines.end(), line) != events.lines.end();
     };
+    const auto taken = [&](const std::string& dest, int index, const std::string& name) {
+        return "failed 変換先 " + dest + " は " + dir_.File("a.bmp") + " の変換で使われています #" +
+               std::to_string(index) + " " + name;
+    };
     EXPECT_TRUE(has("converted #0 a.bmp"));
-    EXPECT_TRUE(has("failed 変換先 " + png + " は " + dir_.File("a.bmp") +
-                    " の変換で使われています #1 a.BMP"));
-    EXPECT_TRUE(has("failed ファイル " + dir_.File("pipe.bmp") + " は開けません（通常のファイルではありません） #2 pipe.bmp"));
-    EXPECT_TRUE(has("failed 変換先 " + (dir_.Path() / "." / "a.png").string() + " は " +
-                    dir_.File("a.bmp") + " の変換で使われています #3 a.bmp"));
-    EXPECT_TRUE(has("converted #4 b.bmp"));
-    EXPECT_EQ(events.lines.size(), 10u);
-    // The PNG is the first bitmap's.
+    EXPECT_TRUE(has(taken(png, 1, "a.BMP")));
+    EXPECT_TRUE(has(taken((dir_.Path() / "." / "a.png").string(), 2, "a.bmp")));
+    EXPECT_TRUE(has("converted #3 b.bmp"));
+    if (caseBlind) {
+        EXPECT_TRUE(has(taken(dir_.File("a.PNG"), 4, "A.bmp")));
+    } else {
+        EXPECT_TRUE(has("failed ファイル " + dir_.File("A.bmp") +
+                        " は開けません（ファイルまたはフォルダがありません） #4 A.bmp"));
+    }
+#ifndef _WIN32
+    EXPECT_TRUE(has("failed ファイル " + dir_.File("pipe.bmp") +
+                    " は開けません（通常のファイルではありません） #5 pipe.bmp"));
+#endif
+    EXPECT_EQ(events.lines.size(), 2 * files.size());
+    // The PNG is the first bitmap's: the file as a.bmp held it.
     const test::RgbaImage decoded = test::DecodePngFile(png);
-    const test::TestPicture first = test::MakeTestPicture(8, 8, 1, false);
+    const test::TestPicture first = test::MakeTestPicture(8, 8, caseBlind ? 2 : 1, false);
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(decoded.Pixel(x, y)[0], first.At(x, y).r);
     }

@@ -6,19 +6,24 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
-#include <fcntl.h>
+#ifndef _WIN32
+#include <csignal>
+
 #include <sys/resource.h>
-#include <sys/stat.h>
+#endif
 
 #include "platform/file_date.h"
+#include "platform/utf8_path.h"
 #include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
+#ifndef _WIN32
 #include "tests/support/unprivileged.h"
+#endif
 
 namespace kelvo {
 namespace {
@@ -75,9 +80,9 @@ std::vector<std::uint8_t> JoinedIdat(const std::string& png) {
 }
 
 std::time_t MtimeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0);
-    return st.st_mtim.tv_sec;
+    const auto written = std::chrono::file_clock::to_sys(fs::last_write_time(PathFromUtf8(path)));
+    return std::chrono::system_clock::to_time_t(
+        std::chrono::floor<std::chrono::system_clock::duration>(written));
 }
 
 std::time_t SetMtime(const std::string& path, int year, int second) {
@@ -90,8 +95,8 @@ std::time_t SetMtime(const std::string& path, int year, int second) {
     local.tm_sec = second;
     local.tm_isdst = -1;
     const std::time_t when = std::mktime(&local);
-    const timespec times[2] = {{when, 0}, {when, 0}};
-    EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    fs::last_write_time(PathFromUtf8(path), std::chrono::file_clock::from_sys(
+                                                std::chrono::system_clock::from_time_t(when)));
     return when;
 }
 
@@ -103,12 +108,14 @@ TEST(ConverterThread, ReplacesAnExistingPngWithThePicture) {
     test::TempDir dir;
     const auto picture = test::MakeTestPicture(37, 23, 1, false);
     test::WriteBmpFile(dir.File("写真 1.bmp"), picture, false);
-    std::ofstream(dir.File("写真 1.png")) << "an older file";
+    std::ofstream(PathFromUtf8(dir.File("写真 1.png"))) << "an older file";
 
     EXPECT_EQ(Convert(dir.File("写真 1.bmp"), dir.File("写真 1.png")), "");
     ExpectSamePixels(picture, dir.File("写真 1.png"), false);
+#ifndef _WIN32
     std::string report;
     EXPECT_TRUE(test::PngcheckAccepts(dir.File("写真 1.png"), &report)) << report;
+#endif
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);  // no temporary file left behind
 }
 
@@ -216,6 +223,8 @@ TEST(ConverterThread, ReadOnlyDestinationIsLeftUntouched) {
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
 }
 
+// A file size limit and dropping the superuser's rights are POSIX's.
+#ifndef _WIN32
 // Holds the process's file size limit for the scope, so that writes past it fail.
 class FileSizeLimit {
 public:
@@ -250,6 +259,7 @@ TEST(ConverterThread, WriteFailureKeepsTheOldPngWhole) {
     EXPECT_EQ(ReadWholeFile(dir.File("big.png")), old);
     EXPECT_EQ(EntriesIn(dir.Path()), 2u);
 }
+#endif
 
 TEST(ConverterThread, TimeStampIsCopiedWhenAskedAndExpressible) {
     struct Case {
@@ -296,6 +306,7 @@ TEST(ConverterThread, LongestNamesConvert) {
     EXPECT_EQ(EntriesIn(dir.Path()), 6u);
 }
 
+#ifndef _WIN32
 // A PNG the user may write in a folder they may not: the old one is rewritten
 // with the new picture, and no other file appears there.
 TEST(ConverterThread, WritablePngInALockedFolderIsRewritten) {
@@ -321,6 +332,7 @@ TEST(ConverterThread, WritablePngInALockedFolderIsRewritten) {
     EXPECT_TRUE(test::PngcheckAccepts(png, &report)) << report;
     EXPECT_EQ(EntriesIn(folder), 2u);
 }
+#endif
 
 TEST(ConverterThread, TwoConversionsAtOnce) {
     test::TempDir dir;

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const kelvo::test::RgbaImage image = kelvo::test::DecodePngFile(argv[1]);
+        const kelvo::test::RgbaImage image = kelvo::test::DecodePngFile(std::string(argv[1]));
         std::printf("%d %d\n", image.width, image.height);
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {

@@ -87,14 +87,10 @@ TEST(WriterChunks, TrueColourDefaultsGiveTheFixedSequence) {
     // tIME is now, in UTC.
     const Bytes t = Data(chunks, "tIME");
     ASSERT_EQ(t.size(), 7u);
-    std::tm stamp{};
-    stamp.tm_year = (t[0] << 8 | t[1]) - 1900;
-    stamp.tm_mon = t[2] - 1;
-    stamp.tm_mday = t[3];
-    stamp.tm_hour = t[4];
-    stamp.tm_min = t[5];
-    stamp.tm_sec = t[6];
-    const auto written = ::timegm(&stamp);
+    using namespace std::chrono;
+    const sys_seconds stamp = sys_days{year{t[0] << 8 | t[1]} / t[2] / t[3]} + hours{t[4]} +
+                              minutes{t[5]} + seconds{t[6]};
+    const std::time_t written = system_clock::to_time_t(stamp);
     EXPECT_LE(std::abs(static_cast<long>(std::time(nullptr) - written)), 5);
 }
 

@@ -94,8 +94,10 @@ TEST_P(WriterOracle, DecodesToThePicturesColours) {
             file.WriteBuffer(png.data(), png.size());
             file.SaveToFile(path.string());
         }
+#ifndef _WIN32
         std::string report;
         EXPECT_TRUE(test::PngcheckAccepts(path, &report)) << report;
+#endif
     }
 }
 
@@ -212,8 +214,10 @@ TEST(WriterOracle, BmpSuiteIndexesPastTheColourTable) {
             file.WriteBuffer(png.data(), png.size());
             file.SaveToFile(path.string());
         }
+#ifndef _WIN32
         std::string report;
         EXPECT_TRUE(test::PngcheckAccepts(path, &report)) << report;
+#endif
     }
 }
 

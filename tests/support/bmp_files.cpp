@@ -3,6 +3,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/utf8_file_path.h"
+
 namespace kelvo::test {
 
 namespace {
@@ -56,7 +58,7 @@ void WriteBmpFile(const std::string& path, const TestPicture& picture, bool with
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream file(path, std::ios::binary);
+    std::ofstream file(Utf8FilePath(path), std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     if (!file) throw std::runtime_error("cannot write " + path);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/utf8_file_path.h"
+
 namespace kelvo::test {
 
 RgbaImage DecodePng(std::span<const std::uint8_t> bytes) {
@@ -34,6 +36,10 @@ RgbaImage DecodePng(std::span<const std::uint8_t> bytes) {
 RgbaImage DecodePngFile(const std::filesystem::path& path) {
     const auto bytes = ReadWholeFile(path);
     return DecodePng(bytes);
+}
+
+RgbaImage DecodePngFile(const std::string& utf8Path) {
+    return DecodePngFile(Utf8FilePath(utf8Path));
 }
 
 namespace {
@@ -251,6 +257,7 @@ std::vector<PngChunk> ReadPngChunks(std::span<const std::uint8_t> bytes) {
     return chunks;
 }
 
+#ifndef _WIN32
 bool PngcheckAccepts(const std::filesystem::path& path, std::string* report) {
     const std::string command = "pngcheck -q '" + path.string() + "' 2>&1";
     std::FILE* pipe = ::popen(command.c_str(), "r");
@@ -262,11 +269,16 @@ bool PngcheckAccepts(const std::filesystem::path& path, std::string* report) {
     if (report) *report = output;
     return status == 0;
 }
+#endif
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot open " + path.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& utf8Path) {
+    return ReadWholeFile(Utf8FilePath(utf8Path));
 }
 
 }  // namespace kelvo::test

@@ -29,6 +29,7 @@ struct RgbaImage {
 // Throws std::runtime_error with libpng's message when decoding fails.
 RgbaImage DecodePng(std::span<const std::uint8_t> bytes);
 RgbaImage DecodePngFile(const std::filesystem::path& path);
+RgbaImage DecodePngFile(const std::string& utf8Path);
 
 // The file's own samples, with no gamma or colour handling: palettes looked up,
 // grey widened to 8 bits and copied to red, green and blue, 16-bit samples cut
@@ -80,9 +81,13 @@ struct PngChunk {
 // the framing. Throws std::runtime_error for a bad signature or framing.
 std::vector<PngChunk> ReadPngChunks(std::span<const std::uint8_t> bytes);
 
-// True when pngcheck accepts the file; `report` receives its output.
+// True when pngcheck accepts the file; `report` receives its output. pngcheck
+// is a Linux program, which the Windows tests cannot start.
+#ifndef _WIN32
 bool PngcheckAccepts(const std::filesystem::path& path, std::string* report = nullptr);
+#endif
 
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+std::vector<std::uint8_t> ReadWholeFile(const std::string& utf8Path);
 
 }  // namespace kelvo::test
