@@ -14,6 +14,9 @@ if(NOT fetch_result EQUAL 0)
 endif()
 file(REAL_PATH "${fetch_dir}/source/tree" libpng_source)
 
+# The sub-build runs in a folder of its own, where a relative name means nothing.
+file(REAL_PATH "${CMAKE_TOOLCHAIN_FILE}" toolchain BASE_DIRECTORY "${PROJECT_SOURCE_DIR}")
+
 set(prefix "${fetch_dir}/install")
 set(library "${prefix}/lib/libpng16.a")
 ExternalProject_Add(kelvo_libpng
@@ -21,7 +24,7 @@ ExternalProject_Add(kelvo_libpng
     BINARY_DIR "${fetch_dir}/build"
     INSTALL_DIR "${prefix}"
     CMAKE_ARGS
-        -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+        -DCMAKE_TOOLCHAIN_FILE=${toolchain}
         -DCMAKE_BUILD_TYPE=Release
         -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF

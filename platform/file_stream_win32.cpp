@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/exceptions.h"
+#include "platform/name_length_win32.h"
 #include "platform/system_error_text.h"
 #include "platform/wide_text.h"
 
@@ -59,10 +60,10 @@ TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path) {
     HANDLE handle = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_INVALID_NAME;
     if (!name.empty()) {
-        handle = ::CreateFileW(name.c_str(), DesiredAccess(mode), ShareMode(mode), nullptr,
-                               create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-        error = ::GetLastError();
+        handle =
+            ::CreateFileW(name.c_str(), DesiredAccess(mode), ShareMode(mode), nullptr,
+                          create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = NameLengthError(name, ::GetLastError());
     }
     if (handle == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED && IsFolder(name))
         error = kErrorIsFolder;

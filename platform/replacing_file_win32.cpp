@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/exceptions.h"
+#include "platform/name_length_win32.h"
 #include "platform/replacing_file_system.h"
 #include "platform/wide_text.h"
 #include "platform/win32_handle.h"
@@ -83,7 +84,7 @@ int PutInPlace(const std::string& temporary, const TTarget& target) {
         return static_cast<int>(replaceError);
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return 0;
-    return static_cast<int>(::GetLastError());
+    return static_cast<int>(NameLengthError(to, ::GetLastError()));
 }
 
 }  // namespace kelvo::replacing
