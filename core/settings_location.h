@@ -40,8 +40,8 @@ std::string ExecutableFileName();
 std::string LocateSettingsFile(const std::string& executablePath);
 
 // Creates the missing folders above the settings file (private to the user, as
-// configuration folders are; on Windows with the security they inherit). Failures are left to the write that follows,
-// which reports the file it could not write.
+// configuration folders are; on Windows with the security they inherit). Failures are left to the
+// write that follows, which reports the file it could not write.
 void CreateSettingsFolder(const std::string& settingsFileName);
 
 }  // namespace kelvo

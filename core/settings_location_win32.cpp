@@ -22,12 +22,11 @@ std::string FolderOf(const std::string& path) {
 // Trying is the only sure answer: the folder's security, a read-only medium
 // and a share's own rules all decide. The probe file goes when it is closed.
 bool CanCreateFileIn(const std::string& folder) {
-    const std::string probe = folder + "\\.kelvo-probe-" +
-                              std::to_string(::GetCurrentProcessId()) + ".tmp";
-    const TOwnedHandle file(::CreateFileW(SystemPath(probe).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_NEW,
-                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                                          nullptr));
+    const std::string probe =
+        folder + "\\.kelvo-probe-" + std::to_string(::GetCurrentProcessId()) + ".tmp";
+    const TOwnedHandle file(
+        ::CreateFileW(SystemPath(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     return file.Valid();
 }
 

@@ -30,10 +30,9 @@ int FileSetDate(const std::string& path, std::int32_t stamp) {
         !::LocalFileTimeToFileTime(&local, &utc))
         return ERROR_INVALID_PARAMETER;
     // Writing attributes only, sharing everything, so readers are not stopped.
-    const TOwnedHandle file(::CreateFileW(
-        SystemPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL, nullptr));
+    const TOwnedHandle file(::CreateFileW(SystemPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return static_cast<int>(::GetLastError());
     if (!::SetFileTime(file.Get(), nullptr, nullptr, &utc))
         return static_cast<int>(::GetLastError());

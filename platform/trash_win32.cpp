@@ -48,8 +48,8 @@ std::string MoveToTrash(const std::string& path) {
     operation.pFrom = from.c_str();
     // No questions and no progress, but a warning before a file too large for
     // the bin would be deleted for good.
-    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI |
-                       FOF_WANTNUKEWARNING;
+    operation.fFlags =
+        FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
     const int result = ::SHFileOperationW(&operation);
     if (result != 0)
         throw ETrashError(FormatText(msg::TrashMoveFailed, {bin, SystemErrorText(result)}));

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/exceptions.h"
+#include "platform/wide_text.h"
 #include "win32/dpi.h"
 #include "win32/ui_texts.h"
-#include "platform/wide_text.h"
 
 namespace kelvo {
 

@@ -10,6 +10,7 @@
 #include "core/option_settings.h"
 #include "core/settings_location.h"
 #include "platform/exceptions.h"
+#include "platform/wide_text.h"
 #include "win32/dpi.h"
 #include "win32/file_drop.h"
 #include "win32/font_choice.h"
@@ -19,7 +20,6 @@
 #include "win32/options_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/ui_texts.h"
-#include "platform/wide_text.h"
 
 namespace kelvo {
 

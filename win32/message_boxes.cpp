@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "win32/ui_texts.h"
 #include "platform/wide_text.h"
+#include "win32/ui_texts.h"
 #include "win32/win32_handles.h"
 
 namespace kelvo {

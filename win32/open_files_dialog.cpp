@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "win32/ui_texts.h"
 #include "platform/wide_text.h"
+#include "win32/ui_texts.h"
 
 namespace kelvo {
 

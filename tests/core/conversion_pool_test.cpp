@@ -113,7 +113,8 @@ TEST_F(ConversionPool, EventsNameEachFileAndItsOutcome) {
     EXPECT_EQ(events.lines[1], "converted #0 a.bmp");
     EXPECT_EQ(events.lines[2], "started #1 missing.bmp");
     EXPECT_EQ(events.lines[3],
-              "failed ファイル " + dir_.File("missing.bmp") + " は開けません（ファイルまたはフォルダがありません） #1 missing.bmp");
+              "failed ファイル " + dir_.File("missing.bmp") +
+                  " は開けません（ファイルまたはフォルダがありません） #1 missing.bmp");
     EXPECT_EQ(events.lines[4], "started #2 c.bmp");
     EXPECT_EQ(events.lines[5], "converted #2 c.bmp");
     for (int percent : events.percents) EXPECT_TRUE(percent >= 0 && percent <= 100) << percent;
@@ -189,7 +190,8 @@ TEST_F(ConversionPool, FailuresGiveTheSystemsReason) {
         std::string reason;
     } cases[] = {
         {{0, dir_.File("gone.bmp"), dir_.File("gone.png")},
-         "ファイル " + dir_.File("gone.bmp") + " は開けません（ファイルまたはフォルダがありません）"},
+         "ファイル " + dir_.File("gone.bmp") +
+             " は開けません（ファイルまたはフォルダがありません）"},
         {{0, dir_.Path().string(), dir_.File("x.png")},
          "ファイル " + dir_.Path().string() + " は開けません（フォルダです）"},
         {{0, dir_.File("locked.bmp"), dir_.File("locked.png")},
@@ -205,8 +207,8 @@ TEST_F(ConversionPool, FailuresGiveTheSystemsReason) {
         TConversionPool pool(TConversionPool::TSettings{}, events);
         RunAll(pool, {c.file});
         ASSERT_EQ(events.lines.size(), 2u);
-        EXPECT_EQ(events.lines[1], "failed " + c.reason + " #0 " +
-                                       fs::path(c.file.Source).filename().string());
+        EXPECT_EQ(events.lines[1],
+                  "failed " + c.reason + " #0 " + fs::path(c.file.Source).filename().string());
     }
 }
 
