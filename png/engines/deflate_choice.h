@@ -18,12 +18,17 @@ struct TDeflateChoice {
     bool operator==(const TDeflateChoice&) const = default;
 };
 
-// Whether ISA-L and libdeflate are in this build; without them every choice is
-// zlib's.
-#if KELVO_FAST_ENGINES
-inline constexpr bool kFastEnginesBuilt = true;
+// Which engines beside zlib this build has: both on Linux, libdeflate alone on
+// Windows. A choice falls back to what is there.
+#if KELVO_WITH_ISAL
+inline constexpr bool kIgzipBuilt = true;
 #else
-inline constexpr bool kFastEnginesBuilt = false;
+inline constexpr bool kIgzipBuilt = false;
+#endif
+#if KELVO_WITH_LIBDEFLATE
+inline constexpr bool kLibdeflateBuilt = true;
+#else
+inline constexpr bool kLibdeflateBuilt = false;
 #endif
 
 // level as zlib takes it, -1 to 9: zlib at the level, or with fastest the

@@ -3,7 +3,8 @@
 # shared corpora (the BMP Suite's good, questionable, bad and other-format files and the
 # hostile extra ones), in one run each per set of options: the same exit
 # status and lines, the same files converted; every PNG decodes with libpng
-# to the same pixels, and with --engine=zlib the PNGs are the same bytes.
+# to the same pixels, and the PNGs are the same bytes where both deflate with
+# the same library (zlib, or libdeflate at the standard and best levels).
 # corpus_test.sh KELVO_CONVERT_EXE LINUX_BUILD_DIR CORPORA_DIR
 set -eu
 exe=$1 linux=$2 corpora=$3
@@ -46,7 +47,9 @@ while IFS='|' read -r name options how; do
     [ "$converted" -ge 50 ] || fail "$name: only $converted PNG files"
     echo "$name: $converted of $count bitmaps converted, status $(cat "$scratch/$name-windows.status")"
 done <<'TABLE'
-default_verified|--verify|pixels
+default_verified|--verify|bytes
+standard_adam7|--level=standard --interlace=adam7|bytes
+speed|--level=speed|pixels
 zlib|--engine=zlib|bytes
 zlib_adam7_paeth_speed|--engine=zlib --interlace=adam7 --filter=paeth --level=speed|bytes
 zlib_sub_standard|--engine=zlib --filter=sub --level=standard|bytes

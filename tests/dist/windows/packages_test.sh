@@ -49,6 +49,10 @@ for text in README LICENSE; do
     [ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] || fail "$text.txt: $crlf of $lines lines end in CR LF"
 done
 grep -q "Kelvo $version" "$scratch/zip/$folder/README.txt" || fail "README.txt does not name version $version"
+# The statically linked libraries' notices travel with the programs.
+for notice in "Jean-loup Gailly and Mark Adler" "Eric Biggers" "mingw-w64 project"; do
+    grep -q "$notice" "$scratch/zip/$folder/LICENSE.txt" || fail "LICENSE.txt lacks the notice of $notice"
+done
 # Each program runs on its own: every DLL it imports comes with Windows (Wine
 # has its own of others, such as zlib1.dll, so running it here proves nothing).
 comes_with_windows() {

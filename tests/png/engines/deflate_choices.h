@@ -1,5 +1,5 @@
 // Every deflate engine and level the tests run their tables over, of the
-// engines this build has (zlib alone where ISA-L and libdeflate are not built).
+// engines this build has.
 #pragma once
 
 #include <ostream>
@@ -23,16 +23,20 @@ inline std::vector<NamedChoice> AllDeflateChoices() {
     all.push_back({"zlibDefault", {TDeflateLibrary::Zlib, -1}});
     for (int level : {0, 1, 6, 9})
         all.push_back({"zlib" + std::to_string(level), {TDeflateLibrary::Zlib, level}});
-    if (!kFastEnginesBuilt) return all;
-    for (int level : {0, 1, 2, 3})
-        all.push_back({"igzip" + std::to_string(level), {TDeflateLibrary::Igzip, level}});
-    for (int level : {0, 1, 6, 7, 9, 12})
-        all.push_back({"libdeflate" + std::to_string(level), {TDeflateLibrary::Libdeflate, level}});
+    if (kIgzipBuilt) {
+        for (int level : {0, 1, 2, 3})
+            all.push_back({"igzip" + std::to_string(level), {TDeflateLibrary::Igzip, level}});
+    }
+    if (kLibdeflateBuilt) {
+        for (int level : {0, 1, 6, 7, 9, 12})
+            all.push_back(
+                {"libdeflate" + std::to_string(level), {TDeflateLibrary::Libdeflate, level}});
+    }
     return all;
 }
 
 inline std::vector<TInflateLibrary> AllInflateLibraries() {
-    if (!kFastEnginesBuilt) return {TInflateLibrary::Zlib};
+    if (!kIgzipBuilt) return {TInflateLibrary::Zlib};
     return {TInflateLibrary::Zlib, TInflateLibrary::Igzip};
 }
 

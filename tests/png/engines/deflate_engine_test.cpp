@@ -3,7 +3,7 @@
 #include "png/engines/deflate_engine.h"
 
 #include <gtest/gtest.h>
-#if KELVO_FAST_ENGINES
+#if KELVO_WITH_LIBDEFLATE
 #include <libdeflate.h>
 #endif
 #include <zlib.h>
@@ -14,7 +14,7 @@
 
 #include "png/engines/deflate_choice.h"
 #include "png/engines/deflate_piece.h"
-#if KELVO_FAST_ENGINES
+#if KELVO_WITH_LIBDEFLATE
 #include "png/engines/libdeflate_engine.h"
 #endif
 #include "png/engines/zlib_deflate_engine.h"
@@ -146,7 +146,7 @@ TEST(ZlibDeflateEngine, LevelOutsideZlibsRangeFailsToStart) {
 // Pieces end at every bit position of their last byte: the stored block that
 // closes them then fits in that byte's padding or needs one byte more. Each
 // closed piece continues into whatever follows, and plain zlib inflates the whole.
-#if KELVO_FAST_ENGINES
+#if KELVO_WITH_LIBDEFLATE
 TEST(LibdeflateEngine, ClosedPiecesEndAtEveryBitAndJoin) {
     for (int level : {1, 12}) {
         TLibdeflateEngine engine(level, 97);
