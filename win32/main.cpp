@@ -1,6 +1,6 @@
 // Kelvo: drop bitmap files on the window and a PNG file appears beside each.
 // Files named on the command line ("Open with", "Send to") are converted as if
-// dropped once it shows.
+// dropped once it shows; while Kelvo runs, they go to the running window instead.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -10,6 +10,7 @@
 #include "win32/main_window.h"
 #include "win32/message_boxes.h"
 #include "win32/options_dialog.h"
+#include "win32/single_instance.h"
 
 namespace {
 
@@ -28,10 +29,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                         ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&controls);
     try {
+        const std::vector<std::string> files = CommandLineFileNames();
+        const kelvo::TSingleInstance instance;
+        if (!instance.Claimed() && kelvo::HandOverToRunningWindow(files)) return 0;
         kelvo::TForm2 form2;
         kelvo::TForm1 form1(form2);
         form1.InitializeFromSettings(kelvo::ExecutableFileName());
-        form1.DropFilesWhenShown(CommandLineFileNames());
+        form1.DropFilesWhenShown(files);
         form1.Show();
         return form1.RunMessageLoop();
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "core/batch_driver.h"
@@ -19,13 +20,13 @@
 #include "win32/open_files_dialog.h"
 #include "win32/options_dialog.h"
 #include "win32/resource_ids.h"
+#include "win32/single_instance.h"
 #include "win32/ui_texts.h"
 
 namespace kelvo {
 
 namespace {
 
-constexpr const wchar_t* kClassName = L"KelvoMain";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 // The frame before the settings move it, at 96 dots per inch.
 constexpr TDesignRect kDesignFrame{202, 114, 561, 363};
@@ -35,6 +36,10 @@ enum : int { kOpenCommand = 1, kExitCommand, kOptionsCommand, kStopCommand };
 constexpr UINT kRunQueuedDrop = WM_APP + 1;
 // Ends the program once the last batch has ended.
 constexpr UINT kEndProgram = WM_APP + 2;
+// Files that arrive this close together make one drop: "Open with" on several
+// bitmaps starts a program for each, and each hands its file over.
+constexpr UINT_PTR kJoinDropTimer = 1;
+constexpr UINT kJoinDropMs = 500;
 
 HMENU CreateMainMenu() {
     const HMENU file = ::CreatePopupMenu();
@@ -74,7 +79,7 @@ TForm1::TForm1(TForm2& form2) : form2_(form2), accelerators_(CreateAccelerators(
         description.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         description.hIcon = ::LoadIconW(description.hInstance, MAKEINTRESOURCEW(KELVO_ICON_ID));
         description.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        description.lpszClassName = kClassName;
+        description.lpszClassName = kMainWindowClass;
         return ::RegisterClassExW(&description);
     }();
     (void)windowClass;
@@ -82,7 +87,7 @@ TForm1::TForm1(TForm2& form2) : form2_(form2), accelerators_(CreateAccelerators(
     const UINT dpi = ::GetDpiForSystem();
     TMenuHandle menu(CreateMainMenu());
     // The window procedure takes the handle into window_ as the window is made.
-    ::CreateWindowExW(0, kClassName, ui::MainCaption, kStyle, Scaled(kDesignFrame.Left, dpi),
+    ::CreateWindowExW(0, kMainWindowClass, ui::MainCaption, kStyle, Scaled(kDesignFrame.Left, dpi),
                       Scaled(kDesignFrame.Top, dpi), Scaled(kDesignFrame.Width, dpi),
                       Scaled(kDesignFrame.Height, dpi), nullptr, menu.get(),
                       ::GetModuleHandleW(nullptr), this);
@@ -118,7 +123,7 @@ void TForm1::Show() {
 }
 
 void TForm1::DropFilesWhenShown(std::vector<std::string> fnames) {
-    if (!fnames.empty()) QueueDrop(std::move(fnames));
+    JoinDrop(fnames);
 }
 
 int TForm1::RunMessageLoop() {
@@ -148,6 +153,24 @@ void TForm1::FileDrop1DropFiles(int /*X*/, int /*Y*/, const std::vector<std::str
 void TForm1::QueueDrop(std::vector<std::string> fnames) {
     queuedDrops_.push_back(std::move(fnames));
     ::PostMessageW(Handle(), kRunQueuedDrop, 0, 0);
+}
+
+// Each arrival waits the join time again, so a burst becomes one drop.
+void TForm1::JoinDrop(const std::vector<std::string>& fnames) {
+    if (fnames.empty()) return;
+    joiningDrop_.insert(joiningDrop_.end(), fnames.begin(), fnames.end());
+    ::SetTimer(Handle(), kJoinDropTimer, kJoinDropMs, nullptr);
+}
+
+// Files another Kelvo handed over: the window comes forward and takes them
+// unless it is finishing, which tells the other program to show its own.
+bool TForm1::TakeHandedOverFiles(const COPYDATASTRUCT& message) {
+    std::optional<std::vector<std::string>> fnames = DecodeHandOver(message);
+    if (!fnames || finishing_) return false;
+    if (::IsIconic(Handle())) ::ShowWindow(Handle(), SW_RESTORE);
+    ::SetForegroundWindow(Handle());
+    JoinDrop(*fnames);
+    return true;
 }
 
 void TForm1::RunQueuedDrop() {
@@ -332,6 +355,17 @@ LRESULT TForm1::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         case kRunQueuedDrop:
             RunQueuedDrop();
+            return 0;
+        case WM_COPYDATA:
+            return TakeHandedOverFiles(*reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE
+                                                                                         : FALSE;
+        case WM_TIMER:
+            if (wParam != kJoinDropTimer) break;
+            // While a dialog or a question is open the files wait for it, as
+            // a drop would: the window takes none then.
+            if (!::IsWindowEnabled(window)) return 0;
+            ::KillTimer(window, kJoinDropTimer);
+            if (!finishing_ && !joiningDrop_.empty()) QueueDrop(std::exchange(joiningDrop_, {}));
             return 0;
         case kEndProgram:
             ::DestroyWindow(window);

@@ -20,6 +20,9 @@ namespace kelvo {
 
 class TForm2;
 
+// The main window's class, by which programs started later find it.
+inline constexpr const wchar_t* kMainWindowClass = L"KelvoMain";
+
 class TForm1 : public IBatchHost {
 public:
     explicit TForm1(TForm2& form2);
@@ -36,7 +39,8 @@ public:
     // Shows the window where the settings put it.
     void Show();
     // Files named on the command line: one batch with them, as if dropped, from
-    // the message loop.
+    // the message loop, joined with what programs started at the same moment
+    // hand over.
     void DropFilesWhenShown(std::vector<std::string> fnames);
     // Runs the message loop until the program ends; the exit code.
     int RunMessageLoop();
@@ -73,6 +77,8 @@ private:
     void Layout();
     void ApplyDpi(UINT dpi);
     void QueueDrop(std::vector<std::string> fnames);
+    bool TakeHandedOverFiles(const COPYDATASTRUCT& message);
+    void JoinDrop(const std::vector<std::string>& fnames);
     void RunQueuedDrop();
     void EndWhenIdle();
 
@@ -85,6 +91,7 @@ private:
     std::unique_ptr<TBatchStatusArea> status_;
     TFormPlacement placement_;
     std::deque<std::vector<std::string>> queuedDrops_;
+    std::vector<std::string> joiningDrop_;
     int busyDepth_ = 0;
     bool finishing_ = false;
 };
