@@ -5,6 +5,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <string>
+
+#include "app/ui_text.h"
+#include "platform/exceptions.h"
 
 namespace kelvo {
 
@@ -14,7 +18,7 @@ TBatchStatusArea::TBatchStatusArea(QWidget* parent) : QStatusBar(parent) {
     Bar = new QProgressBar(this);
     Bar->setRange(0, 1000);
     Bar->setTextVisible(false);
-    StopButton = new QPushButton(QString::fromUtf8(msg::StopButton), this);
+    StopButton = new QPushButton(UiText(ui::StopButton), this);
     addWidget(Counts);
     addWidget(Bar, 1);
     addPermanentWidget(StopButton);
@@ -32,7 +36,7 @@ void TBatchStatusArea::BeginBatch() {
     if (depth_++ == 0) {
         Counts->clear();
         Bar->setValue(0);
-        StopButton->setText(QString::fromUtf8(msg::StopButton));
+        StopButton->setText(UiText(ui::StopButton));
         StopButton->setEnabled(true);
         show();
     }
@@ -45,18 +49,19 @@ void TBatchStatusArea::EndBatch() {
 }
 
 void TBatchStatusArea::Show(const TBatchProgress& progress) {
-    const QString done = QString::number(progress.Done);
-    const QString total = QString::number(progress.Total);
-    Counts->setText(progress.Failed == 0 ? QString::fromUtf8(msg::BatchCounts).arg(done, total)
-                                         : QString::fromUtf8(msg::BatchCountsWithFailures)
-                                               .arg(done, total, QString::number(progress.Failed)));
+    const std::string done = std::to_string(progress.Done);
+    const std::string total = std::to_string(progress.Total);
+    Counts->setText(UiText(progress.Failed == 0
+                               ? FormatText(ui::BatchCounts, {done, total})
+                               : FormatText(ui::BatchCountsWithFailures,
+                                            {done, total, std::to_string(progress.Failed)})));
     Bar->setValue(progress.Permille);
 }
 
 void TBatchStatusArea::RequestStop() {
     stopRequested_ = true;
     StopButton->setEnabled(false);
-    StopButton->setText(QString::fromUtf8(msg::Stopping));
+    StopButton->setText(UiText(ui::Stopping));
 }
 
 }  // namespace kelvo

@@ -39,11 +39,4 @@ private:
     bool stopRequested_ = false;
 };
 
-namespace msg {
-inline constexpr const char* BatchCounts = "%1/%2 件";
-inline constexpr const char* BatchCountsWithFailures = "%1/%2 件（失敗 %3 件）";
-inline constexpr const char* StopButton = "中止";
-inline constexpr const char* Stopping = "中止しています…";
-}  // namespace msg
-
 }  // namespace kelvo

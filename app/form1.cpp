@@ -16,6 +16,7 @@
 #include "app/form_placement.h"
 #include "app/message_boxes.h"
 #include "app/option_controls.h"
+#include "app/ui_text.h"
 #include "app/window_frame.h"
 #include "core/batch_driver.h"
 #include "core/settings_location.h"
@@ -31,7 +32,7 @@ QString Text(const std::string& utf8) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Kelvo"));
+    setWindowTitle(UiText(ui::MainCaption));
     setFont(FormFont());
     TWindowFrame::Of(*this).SetNormalFrame(QRect(202, 114, 561, 363));
 
@@ -40,9 +41,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     // Drops belong to the window as a whole, not to the text.
     Memo1->setAcceptDrops(false);
     Memo1->viewport()->setAcceptDrops(false);
-    Memo1->setPlainText(
-        QStringLiteral("bmpファイルをドロップすると、同一ディレクトリにpngファイルを書き出します。"
-                       "上書き確認はしません"));
+    Memo1->setPlainText(UiText(ui::InitialLog));
     setCentralWidget(Memo1);
     BatchStatus = new TBatchStatusArea(this);
     setStatusBar(BatchStatus);
@@ -54,16 +53,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     FileDrop1->SetEnabled(true);
 
     MainMenu1 = menuBar();
-    N2e1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
-    Open1 = N2e1->addAction(QStringLiteral("開く(&O)..."));
+    N2e1 = MainMenu1->addMenu(UiText(ui::FileMenu));
+    Open1 = N2e1->addAction(UiText(ui::OpenItem));
     Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(Open1, &QAction::triggered, this, [this] { Open1Click(); });
     N2e1->addSeparator();
-    Exit1 = N2e1->addAction(QStringLiteral("終了(&Q)"));
+    Exit1 = N2e1->addAction(UiText(ui::ExitItem));
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-    ool1 = MainMenu1->addMenu(QStringLiteral("ツール(&T)"));
-    O1 = ool1->addAction(QStringLiteral("オプション(&O)..."));
+    ool1 = MainMenu1->addMenu(UiText(ui::ToolsMenu));
+    O1 = ool1->addAction(UiText(ui::OptionsItem));
     connect(O1, &QAction::triggered, this, [this] { O1Click(); });
 }
 
@@ -143,16 +142,16 @@ void TForm1::EndWhenIdle() {
         return;
     }
     finishing_ = true;
-    setWindowTitle(QStringLiteral("Kelvo - 変換の終了を待っています"));
+    setWindowTitle(UiText(ui::FinishingCaption));
     FileDrop1->SetEnabled(false);
     Open1->setEnabled(false);
 }
 
 void TForm1::Open1Click() {
-    QFileDialog dialog(this, QStringLiteral("開く"));
+    QFileDialog dialog(this, UiText(ui::OpenDialogTitle));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     // The file system tells letter case apart; bitmaps are named in any case.
-    dialog.setNameFilter(QStringLiteral("ビットマップ (*.[bB][mM][pP])"));
+    dialog.setNameFilter(UiText(ui::BitmapFiles) + QStringLiteral(" (*.[bB][mM][pP])"));
     if (dialog.exec() != QDialog::Accepted) return;
     std::vector<std::string> fnames;
     for (const QString& name : dialog.selectedFiles())

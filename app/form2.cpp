@@ -9,47 +9,41 @@
 
 #include "app/font_setup.h"
 #include "app/radio_group.h"
+#include "app/ui_text.h"
 
 namespace kelvo {
 
 TForm2::TForm2(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("Kelvoの設定"));
+    setWindowTitle(UiText(ui::OptionsCaption));
     setFont(FormFont());
     setFixedSize(390, 230);
 
-    RadioGroupFilter =
-        new TRadioGroup(QStringLiteral("フィルター"),
-                        {QStringLiteral("Just (遅いが高圧縮率)"),
-                         QStringLiteral("None (早いが低圧縮率)"), QStringLiteral("Sub"),
-                         QStringLiteral("Up"), QStringLiteral("Avg"), QStringLiteral("Paeth")},
-                        this);
+    RadioGroupFilter = new TRadioGroup(UiText(ui::FilterGroup), UiTexts(ui::FilterItems), this);
     RadioGroupFilter->setGeometry(8, 8, 161, 141);
 
-    RadioGroupCompressLevel = new TRadioGroup(
-        QStringLiteral("圧縮レベル"),
-        {QStringLiteral("速度優先"), QStringLiteral("標準"), QStringLiteral("圧縮率優先")}, this);
+    RadioGroupCompressLevel =
+        new TRadioGroup(UiText(ui::CompressLevelGroup), UiTexts(ui::CompressLevelItems), this);
     RadioGroupCompressLevel->setGeometry(176, 8, 97, 81);
 
-    CheckBoxAdjustTimeStamp =
-        new QCheckBox(QStringLiteral("タイムスタンプを変換前のBMPファイルにあわせる"), this);
+    CheckBoxAdjustTimeStamp = new QCheckBox(UiText(ui::AdjustTimeStamp), this);
     CheckBoxAdjustTimeStamp->setGeometry(8, 164, 281, 17);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
-                              QStringLiteral("OK"), this);
+                              UiText(ui::OkButton), this);
     BitBtn1->setGeometry(52, 196, 75, 25);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     // Escape and the close box reject the dialog as this button does.
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton),
-                              QStringLiteral("キャンセル"), this);
+                              UiText(ui::CancelButton), this);
     BitBtn2->setGeometry(172, 196, 93, 25);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
-    RadioGroupInterlace = new TRadioGroup(QStringLiteral("インターレース"),
-                                          {QStringLiteral("なし"), QStringLiteral("Adam7")}, this);
+    RadioGroupInterlace =
+        new TRadioGroup(UiText(ui::InterlaceGroup), UiTexts(ui::InterlaceItems), this);
     RadioGroupInterlace->setGeometry(280, 8, 101, 57);
 
     // Tab order: filter, compression, check box, OK, Cancel, interlace.

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/ui_text.h"
+
 namespace kelvo {
 
 namespace {
@@ -29,23 +31,23 @@ int Exec(QMessageBox& box) {
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeWarningBox(const QString& text) {
-    auto box = MakeBox(QMessageBox::Warning, QStringLiteral("警告"), text);
-    box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    auto box = MakeBox(QMessageBox::Warning, UiText(ui::WarningTitle), text);
+    box->setDefaultButton(box->addButton(UiText(ui::OkButton), QMessageBox::AcceptRole));
     return box;
 }
 
 std::unique_ptr<QMessageBox> MakeConfirmationBox(const QString& text) {
-    auto box = MakeBox(QMessageBox::Question, QStringLiteral("確認"), text);
-    QPushButton* yes = box->addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+    auto box = MakeBox(QMessageBox::Question, UiText(ui::ConfirmationTitle), text);
+    QPushButton* yes = box->addButton(UiText(ui::YesButton), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(UiText(ui::NoButton), QMessageBox::NoRole);
     box->setDefaultButton(yes);
     box->setEscapeButton(no);
     return box;
 }
 
 std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text) {
-    auto box = MakeBox(QMessageBox::Critical, QStringLiteral("Kelvo"), text);
-    box->setDefaultButton(box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    auto box = MakeBox(QMessageBox::Critical, UiText(ui::ErrorTitle), text);
+    box->setDefaultButton(box->addButton(UiText(ui::OkButton), QMessageBox::AcceptRole));
     return box;
 }
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "core/window_texts.h"
 #include "platform/exceptions.h"
 #include "platform/wide_text.h"
 #include "win32/dpi.h"
-#include "win32/ui_texts.h"
 
 namespace kelvo {
 
@@ -30,7 +30,8 @@ HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWO
 TBatchStatusArea::TBatchStatusArea(HWND parent, int stopCommand)
     : counts_(CreateChild(parent, L"STATIC", L"", SS_LEFT | SS_CENTERIMAGE, -1)),
       bar_(CreateChild(parent, PROGRESS_CLASSW, L"", 0, -1)),
-      stopButton_(CreateChild(parent, L"BUTTON", ui::StopButton, BS_PUSHBUTTON, stopCommand)) {
+      stopButton_(CreateChild(parent, L"BUTTON", Utf8ToWide(ui::StopButton).c_str(), BS_PUSHBUTTON,
+                              stopCommand)) {
     ::SendMessageW(bar_, PBM_SETRANGE32, 0, kBarRange);
 }
 
@@ -38,7 +39,7 @@ void TBatchStatusArea::BeginBatch() {
     if (depth_++ > 0) return;
     ::SetWindowTextW(counts_, L"");
     ::SendMessageW(bar_, PBM_SETPOS, 0, 0);
-    ::SetWindowTextW(stopButton_, ui::StopButton);
+    ::SetWindowTextW(stopButton_, Utf8ToWide(ui::StopButton).c_str());
     ::EnableWindow(stopButton_, TRUE);
     SetVisible(true);
 }
@@ -64,7 +65,7 @@ void TBatchStatusArea::RequestStop() {
     if (!Running() || stopRequested_) return;
     stopRequested_ = true;
     ::EnableWindow(stopButton_, FALSE);
-    ::SetWindowTextW(stopButton_, ui::Stopping);
+    ::SetWindowTextW(stopButton_, Utf8ToWide(ui::Stopping).c_str());
 }
 
 RECT TBatchStatusArea::Layout(RECT client, UINT dpi) const {

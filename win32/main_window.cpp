@@ -10,6 +10,7 @@
 #include "core/batch_driver.h"
 #include "core/option_settings.h"
 #include "core/settings_location.h"
+#include "core/window_texts.h"
 #include "platform/exceptions.h"
 #include "platform/wide_text.h"
 #include "win32/dpi.h"
@@ -21,7 +22,6 @@
 #include "win32/options_dialog.h"
 #include "win32/resource_ids.h"
 #include "win32/single_instance.h"
-#include "win32/ui_texts.h"
 
 namespace kelvo {
 
@@ -43,14 +43,16 @@ constexpr UINT kJoinDropMs = 500;
 
 HMENU CreateMainMenu() {
     const HMENU file = ::CreatePopupMenu();
-    ::AppendMenuW(file, MF_STRING, kOpenCommand, ui::OpenItem);
+    ::AppendMenuW(file, MF_STRING, kOpenCommand, (Utf8ToWide(ui::OpenItem) + L"\tCtrl+O").c_str());
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(file, MF_STRING, kExitCommand, ui::ExitItem);
+    ::AppendMenuW(file, MF_STRING, kExitCommand, (Utf8ToWide(ui::ExitItem) + L"\tCtrl+Q").c_str());
     const HMENU tools = ::CreatePopupMenu();
-    ::AppendMenuW(tools, MF_STRING, kOptionsCommand, ui::OptionsItem);
+    ::AppendMenuW(tools, MF_STRING, kOptionsCommand, Utf8ToWide(ui::OptionsItem).c_str());
     const HMENU menu = ::CreateMenu();
-    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), ui::FileMenu);
-    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools), ui::ToolsMenu);
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(file),
+                  Utf8ToWide(ui::FileMenu).c_str());
+    ::AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(tools),
+                  Utf8ToWide(ui::ToolsMenu).c_str());
     return menu;
 }
 
@@ -87,15 +89,15 @@ TForm1::TForm1(TForm2& form2) : form2_(form2), accelerators_(CreateAccelerators(
     const UINT dpi = ::GetDpiForSystem();
     TMenuHandle menu(CreateMainMenu());
     // The window procedure takes the handle into window_ as the window is made.
-    ::CreateWindowExW(0, kMainWindowClass, ui::MainCaption, kStyle, Scaled(kDesignFrame.Left, dpi),
-                      Scaled(kDesignFrame.Top, dpi), Scaled(kDesignFrame.Width, dpi),
-                      Scaled(kDesignFrame.Height, dpi), nullptr, menu.get(),
-                      ::GetModuleHandleW(nullptr), this);
+    ::CreateWindowExW(0, kMainWindowClass, Utf8ToWide(ui::MainCaption).c_str(), kStyle,
+                      Scaled(kDesignFrame.Left, dpi), Scaled(kDesignFrame.Top, dpi),
+                      Scaled(kDesignFrame.Width, dpi), Scaled(kDesignFrame.Height, dpi), nullptr,
+                      menu.get(), ::GetModuleHandleW(nullptr), this);
     if (!window_) throw Exception("CreateWindowExW");
     (void)menu.release();
     const HWND window = window_.get();
 
-    memo1_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", ui::InitialLog,
+    memo1_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Utf8ToWide(ui::InitialLog).c_str(),
                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
                                    ES_AUTOVSCROLL | ES_NOHIDESEL,
                                0, 0, 0, 0, window, nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -202,7 +204,7 @@ void TForm1::EndWhenIdle() {
         return;
     }
     finishing_ = true;
-    ::SetWindowTextW(Handle(), ui::FinishingCaption);
+    ::SetWindowTextW(Handle(), Utf8ToWide(ui::FinishingCaption).c_str());
     ::DragAcceptFiles(Handle(), FALSE);
     ::EnableMenuItem(::GetMenu(Handle()), kOpenCommand, MF_BYCOMMAND | MF_GRAYED);
 }

@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
+#include "core/window_texts.h"
 #include "platform/wide_text.h"
-#include "win32/ui_texts.h"
 #include "win32/win32_handles.h"
 
 namespace kelvo {
@@ -34,18 +34,19 @@ LRESULT CALLBACK OnBoxActivated(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         const HWND box = reinterpret_cast<HWND>(wParam);
         if (IsMessageBox(box) && ::GetDlgItem(box, IDYES)) {
-            ::SetDlgItemTextW(box, IDYES, ui::YesButton);
-            ::SetDlgItemTextW(box, IDNO, ui::NoButton);
+            ::SetDlgItemTextW(box, IDYES, Utf8ToWide(ui::YesButton).c_str());
+            ::SetDlgItemTextW(box, IDNO, Utf8ToWide(ui::NoButton).c_str());
             ::SetWindowSubclass(box, EscapeAnswersNo, kEscapeAnswersNo, 0);
         }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-int ShowBox(HWND owner, std::string_view text, const wchar_t* title, UINT type) {
+int ShowBox(HWND owner, std::string_view text, std::string_view title, UINT type) {
     const THookHandle hook(
         ::SetWindowsHookExW(WH_CBT, OnBoxActivated, nullptr, ::GetCurrentThreadId()));
-    return ::MessageBoxW(owner, Utf8ToWideReplacing(text).c_str(), title, type | MB_APPLMODAL);
+    return ::MessageBoxW(owner, Utf8ToWideReplacing(text).c_str(), Utf8ToWide(title).c_str(),
+                         type | MB_APPLMODAL);
 }
 
 }  // namespace

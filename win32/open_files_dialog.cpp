@@ -2,10 +2,11 @@
 
 #include <commdlg.h>
 
+#include <string>
 #include <string_view>
 
+#include "core/window_texts.h"
 #include "platform/wide_text.h"
-#include "win32/ui_texts.h"
 
 namespace kelvo {
 
@@ -29,16 +30,23 @@ std::vector<std::wstring> SplitChosenFiles(const wchar_t* answer) {
     return names;
 }
 
+std::wstring BitmapFilter() {
+    using namespace std::string_literals;
+    return Utf8ToWide(ui::BitmapFiles) + L" (*.bmp)\0*.bmp\0"s;
+}
+
 std::vector<std::string> ChooseBitmapFiles(HWND owner) {
+    const std::wstring filter = BitmapFilter();
+    const std::wstring title = Utf8ToWide(ui::OpenDialogTitle);
     std::wstring answer(kAnswerChars, L'\0');
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = ui::OpenDialogFilter;
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = answer.data();
     dialog.nMaxFile = kAnswerChars;
-    dialog.lpstrTitle = ui::OpenDialogTitle;
+    dialog.lpstrTitle = title.c_str();
     dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
                    OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!::GetOpenFileNameW(&dialog)) return {};

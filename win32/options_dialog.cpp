@@ -5,10 +5,11 @@
 #include <optional>
 
 #include "core/item_index.h"
+#include "core/window_texts.h"
+#include "platform/wide_text.h"
 #include "win32/dpi.h"
 #include "win32/font_choice.h"
 #include "win32/radio_group.h"
-#include "win32/ui_texts.h"
 #include "win32/win32_handles.h"
 
 namespace kelvo {
@@ -48,19 +49,20 @@ class TForm2::TWindow {
 public:
     TWindow(HWND owner, const TOptionSettings& choices) : owner_(owner) {
         RegisterClassOnce();
-        handle_.reset(::CreateWindowExW(kExStyle, kClassName, ui::OptionsCaption, kStyle,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner, nullptr,
-                                        ::GetModuleHandleW(nullptr), this));
+        handle_.reset(::CreateWindowExW(
+            kExStyle, kClassName, Utf8ToWide(ui::OptionsCaption).c_str(), kStyle, CW_USEDEFAULT,
+            CW_USEDEFAULT, 0, 0, owner, nullptr, ::GetModuleHandleW(nullptr), this));
         const HWND dialog = handle_.get();
         // Created in the Tab order: filter, compression, check box, OK, Cancel, interlace.
         filter_.emplace(dialog, ui::FilterGroup, ui::FilterItems, kFilterId);
         compressLevel_.emplace(dialog, ui::CompressLevelGroup, ui::CompressLevelItems,
                                kCompressLevelId);
-        adjustTimeStamp_ = CreateChild(dialog, ui::AdjustTimeStamp,
+        adjustTimeStamp_ = CreateChild(dialog, Utf8ToWide(ui::AdjustTimeStamp).c_str(),
                                        BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, kAdjustTimeStampId);
-        ok_ = CreateChild(dialog, ui::OkButton, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, IDOK);
-        cancel_ =
-            CreateChild(dialog, ui::CancelButton, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDCANCEL);
+        ok_ = CreateChild(dialog, Utf8ToWide(ui::OkButton).c_str(),
+                          BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, IDOK);
+        cancel_ = CreateChild(dialog, Utf8ToWide(ui::CancelButton).c_str(),
+                              BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, IDCANCEL);
         interlace_.emplace(dialog, ui::InterlaceGroup, ui::InterlaceItems, kInterlaceId);
 
         filter_->SetItemIndex(choices.Filter);

@@ -1,6 +1,7 @@
 #include "win32/radio_group.h"
 
 #include "core/item_index.h"
+#include "platform/wide_text.h"
 
 namespace kelvo {
 
@@ -19,15 +20,15 @@ HWND CreateChild(HWND parent, const wchar_t* className, const wchar_t* text, DWO
 
 }  // namespace
 
-TRadioGroup::TRadioGroup(HWND parent, const wchar_t* caption, std::span<const wchar_t* const> items,
-                         int firstId)
+TRadioGroup::TRadioGroup(HWND parent, std::string_view caption,
+                         std::span<const std::string_view> items, int firstId)
     : firstId_(firstId) {
     // WS_GROUP on the box ends the group before it for the arrow keys.
-    box_ = CreateChild(parent, L"BUTTON", caption, BS_GROUPBOX | WS_GROUP, -1);
+    box_ = CreateChild(parent, L"BUTTON", Utf8ToWide(caption).c_str(), BS_GROUPBOX | WS_GROUP, -1);
     int id = firstId;
-    for (const wchar_t* item : items) {
+    for (std::string_view item : items) {
         const DWORD style = BS_AUTORADIOBUTTON | (items_.empty() ? WS_GROUP : 0);
-        items_.push_back(CreateChild(parent, L"BUTTON", item, style, id++));
+        items_.push_back(CreateChild(parent, L"BUTTON", Utf8ToWide(item).c_str(), style, id++));
     }
     UpdateTabStop();
 }

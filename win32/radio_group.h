@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "win32/dpi.h"
@@ -16,7 +17,7 @@ class TRadioGroup {
 public:
     // Creates the box and its items in `parent` now, so that they take their
     // places in the Tab order here; the items get ids from `firstId` on.
-    TRadioGroup(HWND parent, const wchar_t* caption, std::span<const wchar_t* const> items,
+    TRadioGroup(HWND parent, std::string_view caption, std::span<const std::string_view> items,
                 int firstId);
 
     int ItemIndex() const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <ostream>
 
 namespace kelvo {
@@ -42,6 +43,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"several_in_a_root", Answer(L"D:\\\0a.bmp\0b.bmp"),
                                  Files{L"D:\\a.bmp", L"D:\\b.bmp"}}),
     [](const auto& test) { return test.param.name; });
+
+// The dialog reads the filter up to two zeros in a row: "ビットマップ (*.bmp)",
+// then "*.bmp", then the end.
+TEST(BitmapFilterTest, OneDescriptionAndItsPatternEndedByTwoZeros) {
+    const std::wstring filter = BitmapFilter();
+    const wchar_t* text = filter.c_str();
+    EXPECT_EQ(std::wstring(text), L"\u30D3\u30C3\u30C8\u30DE\u30C3\u30D7 (*.bmp)");
+    text += std::wcslen(text) + 1;
+    EXPECT_EQ(std::wstring(text), L"*.bmp");
+    text += std::wcslen(text) + 1;
+    EXPECT_EQ(*text, L'\0');
+    EXPECT_EQ(text, filter.c_str() + filter.size());
+}
 
 }  // namespace
 }  // namespace kelvo
