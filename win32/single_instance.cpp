@@ -57,8 +57,10 @@ TOffer Offer(HWND window, std::vector<std::uint8_t>& data) {
 
 TSingleInstance::TSingleInstance() {
     // Local\ is the user's session: one desktop, one Kelvo.
-    mutex_ = TOwnedHandle(::CreateMutexW(nullptr, FALSE, L"Local\\io.github.kelvo.Kelvo"));
-    claimed_ = mutex_.Valid() && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\io.github.kelvo.Kelvo");
+    const DWORD error = ::GetLastError();
+    mutex_ = TOwnedHandle(mutex);
+    claimed_ = mutex_.Valid() && error != ERROR_ALREADY_EXISTS;
 }
 
 bool HandOverToRunningWindow(const std::vector<std::string>& files) {
