@@ -17,24 +17,20 @@ constexpr ULONG_PTR kHandOverTag = 0x4B454C56;
 constexpr auto kWaitForWindow = std::chrono::seconds(30);
 constexpr UINT kAnswerWithinMs = 10000;
 
-struct TWindowSearch {
-    std::vector<HWND> windows;
-};
-
 BOOL CALLBACK CollectKelvoWindow(HWND window, LPARAM context) {
     wchar_t name[32]{};
     ::GetClassNameW(window, name, 32);
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
     if (std::wstring_view(name) == kMainWindowClass && process != ::GetCurrentProcessId())
-        reinterpret_cast<TWindowSearch*>(context)->windows.push_back(window);
+        reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
     return TRUE;
 }
 
 std::vector<HWND> RunningKelvoWindows() {
-    TWindowSearch search;
-    ::EnumWindows(CollectKelvoWindow, reinterpret_cast<LPARAM>(&search));
-    return search.windows;
+    std::vector<HWND> windows;
+    ::EnumWindows(CollectKelvoWindow, reinterpret_cast<LPARAM>(&windows));
+    return windows;
 }
 
 enum class TOffer { Taken, Refused };
