@@ -16,6 +16,7 @@ TDeflateChoice ChooseDeflate(bool fastest, std::int32_t level) {
     if (!fastest) return {TDeflateLibrary::Zlib, level};
     if (level < 0) level = 6;
     if (level == 0) return {TDeflateLibrary::Zlib, 0};
+    // Without igzip (Windows) libdeflate still beats zlib at the low levels.
     if (level <= 3 && kIgzipBuilt) return {TDeflateLibrary::Igzip, level};
     if (!kLibdeflateBuilt) return {TDeflateLibrary::Zlib, level};
     // libdeflate 8 and 9 search longer for 0.2-0.4 % fewer bytes on photographs
