@@ -32,13 +32,6 @@ ended_ok() {  # ended_ok PID: it has ended, with status 0
     ! kill -0 "$1" 2>/dev/null && wait "$1"
 }
 windows() { xdotool search --onlyvisible --name '^Kelvo$' 2>/dev/null | wc -l; }
-answer() {  # answer KEY: the open question, answered
-    wait_for has_window 確認 || return 1
-    local box
-    box=$(window_named 確認)
-    keys "$box" "$1"
-    wait_for eval '[ "$(window_named 確認)" != "$box" ]'
-}
 batch_lines() { probe log | grep -c "^変換開始#[0-9]*/$1 "; }
 
 # "Open with" on three bitmaps: three programs at once.

@@ -48,15 +48,8 @@ check "OK writes the options shown" options_are 2/1/0/1
 eval "$(xdotool getwindowgeometry --shell "$(window_named Kelvo)")"
 check "the window takes the drop" \
     "$xdnd_drop" "$WINDOW" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) "${bitmaps[@]}" "$pictures/メモ.txt"
-answer_yes() {
-    wait_for has_window 確認 || return 1
-    local box
-    box=$(window_named 確認)
-    keys "$box" Return
-    wait_for eval '[ "$(window_named 確認)" != "$box" ]'
-}
-check "the first question (how many files) is asked and answered" answer_yes
-check "the second question (two at a time) is asked and answered" answer_yes
+check "the first question (how many files) is asked and answered" answer Return
+check "the second question (two at a time) is asked and answered" answer Return
 all_pngs() { for b in "${bitmaps[@]}"; do [ -e "${b%.*}.png" ] || return 1; done; }
 check "every bitmap becomes a PNG" wait_for all_pngs
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }

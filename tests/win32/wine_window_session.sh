@@ -98,6 +98,13 @@ keys() {  # keys WINDOW KEY...
     xdotool windowactivate --sync "$window" >/dev/null 2>&1
     xdotool key --delay 200 "$@"
 }
+answer() {  # answer KEY: the open question (確認), answered by a key, and gone
+    wait_for has_window 確認 || return 1
+    local box
+    box=$(window_named 確認)
+    keys "$box" "$1"
+    wait_for eval '[ "$(window_named 確認)" != "$box" ]'
+}
 ini_value() {  # ini_value SECTION KEY
     awk -F= -v section="[$1]" -v key="$2" '
         /^\[/ { inside = ($0 == section) } inside && $1 == key { print $2 }' "$ini" | tr -d '\r'
