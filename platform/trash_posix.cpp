@@ -76,6 +76,7 @@ private:
 struct Volume {
     std::optional<std::uint64_t> mount;
     dev_t device = 0;
+    std::optional<bool> mountRoot;  // whether this is the mount's top folder
 
     bool operator==(const Volume& other) const {
         if (mount && other.mount) return *mount == *other.mount;
@@ -90,6 +91,8 @@ std::optional<Volume> VolumeAt(int folder, const char* path, int flags) {
     Volume volume;
     volume.device = makedev(st.stx_dev_major, st.stx_dev_minor);
     if (st.stx_mask & STATX_MNT_ID) volume.mount = st.stx_mnt_id;
+    if (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        volume.mountRoot = (st.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
     return volume;
 }
 
@@ -104,14 +107,19 @@ std::optional<Volume> VolumeAround(std::string path) {
     return volume;
 }
 
-// The mount point above the real folder `folder`: the last folder going up
-// that is still on the same mount.
+// The mount point above the real folder `folder`. The kernel names it where it
+// can, so that no folder outside the volume need be looked at; otherwise it is
+// the last folder going up that is still on the same mount.
 std::string TopFolder(std::string folder, const Volume& volume) {
     while (folder != "/") {
-        const std::string parent = ParentOf(folder);
-        const std::optional<Volume> above = VolumeOf(parent);
-        if (!above || !(*above == volume)) break;
-        folder = parent;
+        const std::optional<Volume> here = VolumeOf(folder);
+        if (here && here->mountRoot) {
+            if (*here->mountRoot) break;
+        } else {
+            const std::optional<Volume> above = VolumeOf(ParentOf(folder));
+            if (!above || !(*above == volume)) break;
+        }
+        folder = ParentOf(folder);
     }
     return folder;
 }

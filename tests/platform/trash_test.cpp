@@ -158,6 +158,16 @@ void AttackersFolderInSharedTrash(const fs::path& top) {
     AdminSharedTrash(top);
     MakeFolder(top / ".Trash" / kUid, kAttacker, 0777);
 }
+void LinkInSharedTrash(const fs::path& top) {
+    AdminSharedTrash(top);
+    MakeFolder(top / "attacker", kAttacker, 0777);
+    MakeLink("../attacker", top / ".Trash" / kUid);
+}
+void FileForOwnTrash(const fs::path& top) {
+    const fs::path file = top / (".Trash-" + kUid);
+    std::ofstream(file) << "not a folder";
+    Own(file, kAttacker, 0666);
+}
 void NoStickyBitAndAttackersOwnTrash(const fs::path& top) {
     AttackersSharedTrashWithoutStickyBit(top);
     AttackersOwnTrash(top);
@@ -189,6 +199,10 @@ const Planting kPlantings[] = {
     {".Trash a link to a sticky folder", LinkedSharedTrash, Expect::OwnTrash},
     {"another user's UID folder in the sticky .Trash", AttackersFolderInSharedTrash,
      Expect::OwnTrash},
+    {"UID in the sticky .Trash a link to another user's folder", LinkInSharedTrash,
+     Expect::OwnTrash},
+    {".Trash-UID another user's file", FileForOwnTrash, Expect::Refused, ".Trash-UID",
+     msg::TrashNotFolder},
     {"no sticky bit, and another user's .Trash-UID", NoStickyBitAndAttackersOwnTrash,
      Expect::Refused, ".Trash-UID", msg::TrashOtherOwner},
     {"another user's UID folder in .Trash, and .Trash-UID a link",
@@ -224,6 +238,7 @@ TEST_P(TrashOnSharedVolume, GoesOnlyToAFolderTheUserAloneControls) {
         SCOPED_TRACE(planting.what);
         volume.Empty();
         planting.plant(top);
+        std::set<std::string> expectedFiles = FilesOn(top);  // what was planted
         const fs::path bitmap = PlaceBitmap(top, "a b.bmp");
         const std::string outcome = TrashAsVictim(bitmap, dataHome);
 
@@ -232,18 +247,17 @@ TEST_P(TrashOnSharedVolume, GoesOnlyToAFolderTheUserAloneControls) {
                       "refused:" + FormatText(msg::TrashNoPlace,
                                               {(top / WithUid(planting.refusedFolder)).string(),
                                                planting.reason}));
-            EXPECT_EQ(FilesOn(top), std::set<std::string>{"scans/a b.bmp"});
+            expectedFiles.insert("scans/a b.bmp");
+            EXPECT_EQ(FilesOn(top), expectedFiles);
             EXPECT_EQ(ReadText(bitmap), kBitmapBytes);
         } else {
             const fs::path trash = planting.expect == Expect::OwnTrash ? top / (".Trash-" + kUid)
                                                                        : top / ".Trash" / kUid;
             const std::string trashed = (trash / "files/a b.bmp").string();
             EXPECT_EQ(outcome, "trashed:" + trashed);
-            EXPECT_EQ(FilesOn(top),
-                      (std::set<std::string>{
-                          fs::relative(trashed, top).string(),
-                          fs::relative(trash / "info/a b.bmp.trashinfo", top).string()}))
-                << "the bitmap went elsewhere";
+            expectedFiles.insert(fs::relative(trashed, top).string());
+            expectedFiles.insert(fs::relative(trash / "info/a b.bmp.trashinfo", top).string());
+            EXPECT_EQ(FilesOn(top), expectedFiles) << "the bitmap went elsewhere";
             EXPECT_EQ(ReadText(trashed), kBitmapBytes);
             // The path below the mount point, as a file manager restores it.
             EXPECT_TRUE(ReadText(trash / "info/a b.bmp.trashinfo")
@@ -280,6 +294,69 @@ INSTANTIATE_TEST_SUITE_P(Volumes, TrashOnSharedVolume,
                          [](const auto& param) {
                              return param.param == test::VolumeKind::Tmpfs ? "Tmpfs" : "LoopExt2";
                          });
+
+// --- The home trash -------------------------------------------------------------
+
+struct HomePlanting {
+    std::string_view what;
+    void (*plant)(const fs::path& dataHome, const fs::path& attacker);
+    std::string_view refusedFolder;  // below the data home; empty when the trash is used
+    std::string_view reason;
+};
+
+const HomePlanting kHomePlantings[] = {
+    {"no trash yet", [](const fs::path&, const fs::path&) {}, "", ""},
+    {"Trash a link to another user's folder",
+     [](const fs::path& dataHome, const fs::path& attacker) {
+         MakeLink(attacker, dataHome / "Trash");
+     },
+     "Trash", msg::TrashIsLink},
+    {"another user's Trash, writable by all",
+     [](const fs::path& dataHome, const fs::path&) {
+         MakeFolder(dataHome / "Trash", kAttacker, 0777);
+     },
+     "Trash", msg::TrashOtherOwner},
+    {"Trash/files a link to another user's folder",
+     [](const fs::path& dataHome, const fs::path& attacker) {
+         MakeFolder(dataHome / "Trash", kVictim, 0700);
+         MakeLink(attacker, dataHome / "Trash/files");
+     },
+     "Trash/files", msg::TrashIsLink},
+};
+
+TEST(HomeTrash, IsUsedOnlyWhenItIsTheUsersOwn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing two users needs the superuser";
+    test::TempDir scratch;
+    const fs::path home = scratch.Path() / "home", dataHome = home / "data";
+    const fs::path attacker = scratch.Path() / "attacker";
+    for (const HomePlanting& planting : kHomePlantings) {
+        SCOPED_TRACE(planting.what);
+        fs::remove_all(home);
+        fs::remove_all(attacker);
+        MakeFolder(home, kVictim, 0755);
+        MakeFolder(dataHome, kVictim, 0700);
+        MakeFolder(attacker, kAttacker, 0777);
+        planting.plant(dataHome, attacker);
+        const fs::path bitmap = home / "a.bmp";
+        std::ofstream(bitmap, std::ios::binary) << kBitmapBytes;
+        Own(bitmap, kVictim, 0644);
+
+        const std::string outcome = TrashAsVictim(bitmap, dataHome);
+        EXPECT_TRUE(fs::is_empty(attacker));
+        if (planting.refusedFolder.empty()) {
+            EXPECT_EQ(outcome, "trashed:" + (dataHome / "Trash/files/a.bmp").string());
+            const std::string made = "folder " + std::to_string(kVictim) + " 700";
+            for (const char* folder : {"Trash", "Trash/files", "Trash/info"})
+                EXPECT_EQ(OwnerAndMode(dataHome / folder), made) << folder;
+        } else {
+            EXPECT_EQ(outcome,
+                      "refused:" + FormatText(msg::TrashNoPlace,
+                                              {(dataHome / planting.refusedFolder).string(),
+                                               planting.reason}));
+            EXPECT_EQ(ReadText(bitmap), kBitmapBytes);
+        }
+    }
+}
 
 // A folder of one volume bound onto another of its folders is a mount of its
 // own, which nothing renames out of: its trash is at that mount point.
