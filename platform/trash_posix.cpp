@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <cstdio>
 
 namespace kelvo {
 
@@ -145,11 +144,16 @@ bool MakeFolders(const std::string& path) {
     return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Who besides the owner may write an existing trash folder. In the home trash
+// its group may: a umask of 002 with the user's private group makes folders so.
+enum class TOthers { MayNotWrite, GroupMayWrite };
+
 // Opens `name` in `parent` as a folder that only this user controls: made with
 // mode 0700 when missing; an existing one must be a real folder (not a link),
 // owned by the user and writable by no one else. The checks are made on the
 // opened folder, so a name swapped after them is never the one used.
-FileDescriptor OpenOwnFolder(int parent, const std::string& name, const std::string& path) {
+FileDescriptor OpenOwnFolder(int parent, const std::string& name, const std::string& path,
+                             TOthers others) {
     const bool made = ::mkdirat(parent, name.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) Refuse(path, Reason(errno));
     FileDescriptor folder(
@@ -170,7 +174,7 @@ FileDescriptor OpenOwnFolder(int parent, const std::string& name, const std::str
         // Exactly 0700 whatever the umask.
         if ((st.st_mode & 07777) != 0700 && ::fchmod(folder.get(), 0700) != 0)
             Refuse(path, Reason(errno));
-    } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    } else if (st.st_mode & (others == TOthers::GroupMayWrite ? S_IWOTH : S_IWGRP | S_IWOTH)) {
         Refuse(path, msg::TrashWritableByOthers);
     }
     return folder;
@@ -183,11 +187,12 @@ struct TrashFolders {
 };
 
 // The trash folder `name` in `parent` with its files/ and info/, each checked.
-TrashFolders OpenTrash(int parent, const std::string& name, const std::string& path) {
-    const FileDescriptor trash = OpenOwnFolder(parent, name, path);
+TrashFolders OpenTrash(int parent, const std::string& name, const std::string& path,
+                       TOthers others = TOthers::MayNotWrite) {
+    const FileDescriptor trash = OpenOwnFolder(parent, name, path, others);
     TrashFolders folders{path, {}, {}};
-    folders.files = OpenOwnFolder(trash.get(), "files", path + "/files");
-    folders.info = OpenOwnFolder(trash.get(), "info", path + "/info");
+    folders.files = OpenOwnFolder(trash.get(), "files", path + "/files", others);
+    folders.info = OpenOwnFolder(trash.get(), "info", path + "/info", others);
     return folders;
 }
 
@@ -227,7 +232,7 @@ TrashFolders HomeTrashFolders(const std::string& home) {
     if (!MakeFolders(dataHome)) Refuse(home, Reason(errno));
     const FileDescriptor parent(::open(dataHome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.valid()) Refuse(home, Reason(errno));
-    return OpenTrash(parent.get(), NameOf(home), home);
+    return OpenTrash(parent.get(), NameOf(home), home, TOthers::GroupMayWrite);
 }
 
 std::string DeletionDate() {

@@ -301,10 +301,22 @@ struct HomePlanting {
     void (*plant)(const fs::path& dataHome, const fs::path& attacker);
     std::string_view refusedFolder;  // below the data home; empty when the trash is used
     std::string_view reason;
+    std::string_view trashMode = "700";  // of Trash when it is used
 };
 
 const HomePlanting kHomePlantings[] = {
     {"no trash yet", [](const fs::path&, const fs::path&) {}, "", ""},
+    // What mkdir gives under a umask of 002, usual with a private group per user.
+    {"the user's own Trash, writable by its group",
+     [](const fs::path& dataHome, const fs::path&) {
+         MakeFolder(dataHome / "Trash", kVictim, 0775);
+     },
+     "", "", "775"},
+    {"the user's own Trash, writable by all",
+     [](const fs::path& dataHome, const fs::path&) {
+         MakeFolder(dataHome / "Trash", kVictim, 0777);
+     },
+     "Trash", msg::TrashWritableByOthers},
     {"Trash a link to another user's folder",
      [](const fs::path& dataHome, const fs::path& attacker) {
          MakeLink(attacker, dataHome / "Trash");
@@ -344,9 +356,10 @@ TEST(HomeTrash, IsUsedOnlyWhenItIsTheUsersOwn) {
         EXPECT_TRUE(fs::is_empty(attacker));
         if (planting.refusedFolder.empty()) {
             EXPECT_EQ(outcome, "trashed:" + (dataHome / "Trash/files/a.bmp").string());
-            const std::string made = "folder " + std::to_string(kVictim) + " 700";
-            for (const char* folder : {"Trash", "Trash/files", "Trash/info"})
-                EXPECT_EQ(OwnerAndMode(dataHome / folder), made) << folder;
+            const std::string owner = "folder " + std::to_string(kVictim) + " ";
+            EXPECT_EQ(OwnerAndMode(dataHome / "Trash"), owner + std::string(planting.trashMode));
+            for (const char* folder : {"Trash/files", "Trash/info"})
+                EXPECT_EQ(OwnerAndMode(dataHome / folder), owner + "700") << folder;
         } else {
             EXPECT_EQ(outcome,
                       "refused:" + FormatText(msg::TrashNoPlace,
