@@ -27,9 +27,10 @@ bool PngUpToDate(const std::string& bitmap, const std::string& png) {
     const std::optional<TLastWrite> source = LastWriteTime(bitmap);
     const std::optional<TLastWrite> dest = LastWriteTime(png);
     if (!source || !dest || !dest->Regular) return false;
-    if (dest->Nanoseconds >= source->Nanoseconds) return true;
     const std::optional<std::int64_t> stamp = StampTakenOver(bitmap);
-    return stamp && dest->Nanoseconds == *stamp;
+    const std::int64_t written =
+        stamp && dest->Nanoseconds == *stamp ? dest->ChangedNanoseconds : dest->Nanoseconds;
+    return written > source->Nanoseconds;
 }
 
 }  // namespace kelvo
