@@ -4,7 +4,6 @@
 // as Windows editors write them.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,12 @@ TEST(WindowsFileNames, FolderWalkFindsNamesOutsideTheCodePage) {
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\下\\" + kBitmap, "x"));
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\メモ.txt", "x"));
 
-    const TCollection found = CollectFiles({top}, true);
+    TNamedInputs inputs;
+    inputs.Arguments = {top};
+    inputs.Recursive = true;
+    const TCollection found = CollectFiles(inputs);
     ASSERT_EQ(found.Files.size(), 2u);
-    EXPECT_TRUE(found.Unreadable.empty());
+    EXPECT_TRUE(found.Notes.empty());
     // Sorted as UTF-8 bytes, with the system's separators as the user sees them,
     // and the part below the named folder with "/" as on every system.
     EXPECT_EQ(found.Files[0].Source, top + "\\" + kBitmap);
@@ -67,8 +69,7 @@ std::ostream& operator<<(std::ostream& out, const NameListCase& c) {
 class WindowsNameList : public testing::TestWithParam<NameListCase> {};
 
 TEST_P(WindowsNameList, ReadsNamesAsWindowsEditorsWriteThem) {
-    std::istringstream in(GetParam().text);
-    EXPECT_EQ(ReadNames(in, GetParam().separator), GetParam().names);
+    EXPECT_EQ(ReadNames(GetParam().text, GetParam().separator), GetParam().names);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +96,25 @@ TEST(WindowsNameList, ReadsAFileWithANameOutsideTheCodePage) {
     const std::string list = scratch.File("名前 \xF0\x9F\x98\x80.txt");
     ASSERT_TRUE(test::WriteWideNamedFile(list, "a.bmp\r\n" + kBitmap + "\r\n"));
     EXPECT_EQ(ReadNameFile(list, '\n'), (std::vector<std::string>{"a.bmp", kBitmap}));
+}
+
+// What `dir /b > list.txt` writes in a Japanese console: Shift_JIS, which no
+// Windows name can be read as. That line fails alone; the others convert.
+TEST(WindowsNameList, ALineThatIsNoUtf8FailsAlone) {
+    test::TempDir scratch;
+    const std::string list = scratch.File("list.txt");
+    const std::string shiftJis = "\x8E\xCA\x90\x5E.bmp";  // 写真.bmp
+    ASSERT_TRUE(test::WriteWideNamedFile(list, shiftJis + "\r\n" + scratch.File("a.bmp") + "\r\n"));
+    TNamedInputs inputs;
+    inputs.Listed = ReadNameFile(list, '\n');
+    inputs.ListGiven = true;
+    const TCollection found = CollectFiles(inputs);
+    ASSERT_EQ(found.Files.size(), 1u);
+    EXPECT_EQ(found.Files[0].Source, scratch.File("a.bmp"));
+    ASSERT_EQ(found.Notes.size(), 1u);
+    EXPECT_EQ(found.Notes[0].Name, shiftJis);
+    EXPECT_EQ(found.Notes[0].Reason, "名前が UTF-8 のテキストではありません");
+    EXPECT_TRUE(found.Notes[0].Failure);
 }
 
 }  // namespace
