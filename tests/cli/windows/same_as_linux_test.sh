@@ -160,6 +160,7 @@ case_long_folder() {
 # listed name that is no bitmap's do not, the bitmap converts.
 case_named_inputs() {
     bitmap pal8.bmp "ある.bmp"
+    echo text >"メモ.txt"
     mkdir "空 フォルダ"
     printf '%s\n' "メモ.txt" "空 フォルダ" "ある.bmp" >"名前.txt"
     printf '%s\n' --engine=zlib -r "ない フォルダ" --files-from="名前.txt"
