@@ -360,6 +360,36 @@ TEST(KelvoConvert, UpdateConvertsOnlyMissingAndOlderPngs) {
     }
 }
 
+// A bitmap rewritten after its PNG was written converts again, even when its
+// two-second stamp is the one the PNG took over (--timestamp), or its time is
+// the PNG's own to the last tick (--no-timestamp).
+TEST(KelvoConvert, UpdateConvertsABitmapRewrittenWithinTheSameTwoSeconds) {
+    for (const std::string option : {"--timestamp", "--no-timestamp"}) {
+        SCOPED_TRACE(option);
+        test::TempDir dir;
+        const std::string bmp = dir.File("a.bmp"), png = dir.File("a.png");
+        test::WritePicture(bmp, 1);
+        // An even second a day ahead: written later than the PNG, whatever
+        // the clock says when the test runs.
+        const std::time_t later = (std::time(nullptr) + 86400) / 2 * 2;
+        SetModified(bmp, later, 200'000'000);
+        ASSERT_EQ(RunKelvoConvert({"-u", option, bmp}).exitStatus, 0);
+
+        const test::TestPicture rewritten = test::WritePicture(bmp, 2);
+        if (option == "--timestamp") {
+            SetModified(bmp, later + 1, 500'000'000);  // the PNG's stamp still
+        } else {
+            struct stat written {};
+            ASSERT_EQ(::stat(png.c_str(), &written), 0);
+            SetModified(bmp, written.st_mtim.tv_sec, written.st_mtim.tv_nsec);
+        }
+        const ProgramRun run = RunKelvoConvert({"-u", option, bmp});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(StartLines(run.out).size(), 1u) << run.out;
+        test::ExpectPngShows(png, rewritten);
+    }
+}
+
 // --- Folders that cannot be read ------------------------------------------------
 
 // Runs kelvo-convert as an ordinary user: as root through setpriv (a copy of the
