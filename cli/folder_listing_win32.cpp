@@ -7,23 +7,6 @@ namespace kelvo {
 
 namespace {
 
-// The full path with the "\\?\" prefix, under which the system takes a path of
-// any length; without it a folder past the classic limit is not found, or
-// another one is.
-std::wstring LongPath(const std::string& path) {
-    const std::wstring wide = Utf8ToWide(path);
-    if (wide.empty() || wide.starts_with(L"\\\\?\\")) return wide;
-    const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return wide;
-    std::wstring full(size, L'\0');
-    const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return wide;
-    full.resize(length);
-    if (full.starts_with(L"\\\\.\\")) return full;  // a device
-    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC" + full.substr(1);
-    return L"\\\\?\\" + full;
-}
-
 class FindHandle {
 public:
     explicit FindHandle(HANDLE handle) : handle_(handle) {}
@@ -45,7 +28,7 @@ bool IsSeparator(char c) {
 }  // namespace
 
 TPathStatus LookAtPath(const std::string& path) {
-    const std::wstring wide = LongPath(path);
+    const std::wstring wide = SystemPath(path);
     if (wide.empty()) return {ERROR_INVALID_NAME, false};
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {static_cast<int>(::GetLastError()), false};
@@ -53,9 +36,10 @@ TPathStatus LookAtPath(const std::string& path) {
 }
 
 int ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
-    std::wstring pattern = LongPath(folder);
+    // Past the classic limit only under the "\\?\" prefix that SystemPath
+    // gives: without it the folder is not found, or another one is.
+    const std::wstring pattern = SystemPath(PathInFolder(folder, "*"));
     if (pattern.empty()) return ERROR_INVALID_NAME;
-    pattern += pattern.ends_with(L'\\') ? L"*" : L"\\*";
     WIN32_FIND_DATAW found{};
     const FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr,

@@ -11,6 +11,7 @@
 #include "cli/file_collection.h"
 #include "cli/name_list.h"
 #include "platform/utf8_path.h"
+#include "platform/wide_text.h"
 #include "tests/cli/windows/wide_named_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +46,20 @@ TEST(WindowsFileNames, FolderWalkFindsNamesOutsideTheCodePage) {
     EXPECT_EQ(found.Files[0].Relative, kBitmap);
     EXPECT_EQ(found.Files[1].Source, top + "\\下\\" + kBitmap);
     EXPECT_EQ(found.Files[1].Relative, "下/" + kBitmap);
+}
+
+// A relative name is as long as the current folder makes it: past the classic
+// limit it reaches the system in full under the long-path prefix, as the
+// folder walk and every file's opening need.
+TEST(WindowsFileNames, LongRelativeNamesReachTheSystemInFull) {
+    std::string relative;
+    for (int i = 0; i < 6; ++i)
+        relative += "長いフォルダの名前_0123456789_abcdefghijklmnopqrstuvwxyz\\";
+    relative += "写真.bmp";
+    const std::wstring path = SystemPath(relative);
+    EXPECT_TRUE(path.starts_with(L"\\\\?\\")) << WideToUtf8(path);
+    EXPECT_TRUE(path.ends_with(Utf8ToWide("\\" + relative))) << WideToUtf8(path);
+    EXPECT_EQ(SystemPath("a.bmp"), L"a.bmp") << "a short name stays as written";
 }
 
 TEST(WindowsFileNames, PngNamesKeepTheNamesAndUseBackslashes) {
