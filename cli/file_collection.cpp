@@ -41,7 +41,7 @@ public:
     }
 
     TCollection Take() { return std::move(collection_); }
-    void Searched() { collection_.Searched = true; }
+    void MarkSearched() { collection_.Searched = true; }
 
 private:
     void Fail(const std::string& name, std::string reason) {
@@ -93,7 +93,7 @@ int TCollection::Failures() const {
 TCollection CollectFiles(const TNamedInputs& inputs) {
     Collector collector(inputs.Recursive);
     for (const std::string& name : inputs.Arguments) collector.Add(name, false);
-    if (inputs.ListGiven) collector.Searched();
+    if (inputs.ListGiven) collector.MarkSearched();
     for (const std::string& name : inputs.Listed) collector.Add(name, true);
     return collector.Take();
 }
