@@ -28,9 +28,11 @@ bool PngUpToDate(const std::string& bitmap, const std::string& png) {
     const std::optional<TLastWrite> dest = LastWriteTime(png);
     if (!source || !dest || !dest->Regular) return false;
     const std::optional<std::int64_t> stamp = StampTakenOver(bitmap);
-    const std::int64_t written =
-        stamp && dest->Nanoseconds == *stamp ? dest->ChangedNanoseconds : dest->Nanoseconds;
-    return written > source->Nanoseconds;
+    if (!stamp || dest->Nanoseconds != *stamp) return dest->Nanoseconds > source->Nanoseconds;
+    // FAT and exFAT keep no status-change time and report the last-write time
+    // in its place: there the stamp is all there is to go by.
+    if (dest->ChangedNanoseconds == dest->Nanoseconds) return true;
+    return dest->ChangedNanoseconds > source->Nanoseconds;
 }
 
 }  // namespace kelvo

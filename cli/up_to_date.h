@@ -10,7 +10,8 @@ namespace kelvo {
 // bitmap's; one that took over the bitmap's stamp (two-second resolution, an
 // odd second truncated) carries no time of its own there, and tells it by its
 // status-change time instead, so a bitmap rewritten within the same two
-// seconds is converted again. Times that cannot be told apart convert again.
+// seconds is converted again (where the file system keeps that time apart).
+// Times that cannot be told apart convert again.
 bool PngUpToDate(const std::string& bitmap, const std::string& png);
 
 }  // namespace kelvo
