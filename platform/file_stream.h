@@ -41,7 +41,7 @@ public:
     int FlushToDisk();
 
     const std::string& FileName() const { return path_; }
-    std::intptr_t Handle() const { return handle_; }
+    std::intptr_t SystemHandle() const { return handle_; }
 
 private:
     std::string path_;

@@ -58,8 +58,8 @@ void RemoveOrphans(const std::string& folder) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!swept.insert(folder).second) return;
     }
-    for (const std::string& name : replacing::NamesIn(folder, std::string(kTemporaryPrefix),
-                                                      std::string(kTemporarySuffix))) {
+    for (const std::string& name :
+         replacing::NamesIn(folder, std::string(kTemporaryPrefix), std::string(kTemporarySuffix))) {
         unsigned pid = 0;
         if (MakerOf(name, pid) && pid != ProcessId() && ProcessGone(pid))
             replacing::RemoveUnlessHeld(folder + name);
@@ -114,7 +114,7 @@ void TReplacingFile::Commit() {
     if (temporary_.empty()) return RewriteInPlace();
     auto& file = static_cast<TFileStream&>(*stream_);
     int error = file.FlushToDisk();
-    if (error == 0 && nameless_) error = GiveName(file.Handle());
+    if (error == 0 && nameless_) error = GiveName(file.SystemHandle());
     stream_.reset();
     if (error == 0) error = replacing::PutInPlace(temporary_, *found_);
     if (error != 0) throw EFCreateError(target_, error);
@@ -144,8 +144,8 @@ int TReplacingFile::GiveName(std::intptr_t handle) {
 void TReplacingFile::RewriteInPlace() {
     auto& memory = static_cast<TMemoryStream&>(*stream_);
     TRewriteBackup backup;
-    const int error = replacing::RewriteInPlace(
-        found_->file, memory.Memory(), static_cast<std::size_t>(memory.Size()), &backup);
+    const int error = replacing::RewriteInPlace(found_->file, memory.Memory(),
+                                                static_cast<std::size_t>(memory.Size()), &backup);
     stream_.reset();
     if (error != 0) throw EFCreateError(target_, error);
     committed_ = true;

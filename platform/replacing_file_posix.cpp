@@ -120,7 +120,8 @@ TTarget InspectTarget(const std::string& target) {
 // one a TFileStream opened for writing holds.
 int CreateNamelessFile(const std::string& folder, std::intptr_t& handle) {
 #ifdef O_TMPFILE
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
     ::flock(fd, LOCK_EX);
     handle = fd;
@@ -147,8 +148,7 @@ int LinkNameless(std::intptr_t handle, const std::string& path) {
         return 0;
     const int error = errno;
     if (error != ENOENT) return error;
-    return ::linkat(Descriptor(handle), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0
-                                                                                        : errno;
+    return ::linkat(Descriptor(handle), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0 ? 0 : errno;
 }
 
 int CreateNewFile(const std::string& path, std::intptr_t& handle) {

@@ -41,19 +41,35 @@ bool StemProcess(std::string_view stem, unsigned& pid) {
     return end == digits + 8;
 }
 
+// A copy whose record was never written: its file was not touched.
+void RemoveUnrecorded(const std::string& folder, std::string_view stem) {
+    const std::string record = Joined(folder, std::string(stem) + std::string(kRecordSuffix));
+    const std::string copy = Joined(folder, std::string(stem) + std::string(kCopySuffix));
+    std::string unused;
+    unsigned pid = 0;
+    if (StemProcess(stem, pid) && pid != ProcessId() && ProcessGone(pid) && !backup::Held(copy) &&
+        !backup::ReadWhole(record, unused))
+        replacing::RemoveFile(copy);
+}
+
 // One interrupted rewrite: the line to show, empty when there is nothing to say.
 std::string Restore(const std::string& folder, std::string_view stem) {
     const std::string record = Joined(folder, std::string(stem) + std::string(kRecordSuffix));
     const std::string copy = Joined(folder, std::string(stem) + std::string(kCopySuffix));
     unsigned pid = 0;
-    if (!StemProcess(stem, pid) || pid == ProcessId() || !ProcessGone(pid) ||
-        backup::Held(copy))
+    if (!StemProcess(stem, pid) || pid == ProcessId() || !ProcessGone(pid) || backup::Held(copy))
         return {};
     std::string target;
     std::string content;
-    // The record is written after the copy and removed before it: without one
-    // the file was never touched.
+    // The record is written after the copy and removed before it, and ends in
+    // a line feed: without a whole one the file was never touched.
     if (!backup::ReadWhole(record, target)) return {};
+    if (target.empty() || target.back() != '\n') {
+        replacing::RemoveFile(record);
+        replacing::RemoveFile(copy);
+        return {};
+    }
+    target.pop_back();
     if (!backup::ReadWhole(copy, content)) {
         replacing::RemoveFile(record);
         return {};
@@ -87,7 +103,8 @@ int TRewriteBackup::Keep(const std::string& file, const void* content, std::size
     }
     if (copy_.empty()) return error;
     record_ = copy_.substr(0, copy_.size() - kCopySuffix.size()) + std::string(kRecordSuffix);
-    error = backup::WriteNewFile(record_, file.data(), file.size(), nullptr);
+    const std::string line = backup::AbsolutePath(file) + '\n';
+    error = backup::WriteNewFile(record_, line.data(), line.size(), nullptr);
     if (error != 0) {
         record_.clear();
         Discard();
@@ -109,10 +126,13 @@ std::vector<std::string> RestoreInterruptedRewrites() {
         for (const std::string& folder : backup::CacheFolders()) {
             for (const std::string& name :
                  replacing::NamesIn(folder, "", std::string(kRecordSuffix))) {
-                const std::string line =
-                    Restore(folder, std::string_view(name).substr(0, name.size() - kRecordSuffix.size()));
+                const std::string line = Restore(
+                    folder, std::string_view(name).substr(0, name.size() - kRecordSuffix.size()));
                 if (!line.empty()) lines.push_back(line);
             }
+            for (const std::string& name : replacing::NamesIn(folder, "", std::string(kCopySuffix)))
+                RemoveUnrecorded(
+                    folder, std::string_view(name).substr(0, name.size() - kCopySuffix.size()));
         }
     } catch (const std::exception&) {
         // Out of memory at a start: the copies wait for the next one.

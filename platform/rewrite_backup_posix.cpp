@@ -113,6 +113,17 @@ bool Held(const std::string& path) {
     return held;
 }
 
+std::string AbsolutePath(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    std::string folder(4096, '\0');
+    while (::getcwd(folder.data(), folder.size()) == nullptr) {
+        if (errno != ERANGE) return path;
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return folder + "/" + path;
+}
+
 bool ReadWhole(const std::string& path, std::string& content) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;

@@ -23,6 +23,8 @@ int WriteNewFile(const std::string& path, const void* content, std::size_t size,
 void Release(std::intptr_t held) noexcept;
 // True while a process holds the file open as WriteNewFile does.
 bool Held(const std::string& path);
+// The path from the root, so that a later start in another folder finds it.
+std::string AbsolutePath(const std::string& path);
 // The whole content of a file; false when it cannot be read.
 bool ReadWhole(const std::string& path, std::string& content);
 
