@@ -211,6 +211,8 @@ void RemoveUnlessHeld(const std::string& path) noexcept {
 
 int RewriteInPlace(const std::string& file, const void* content, std::size_t size,
                    TRewriteBackup* backup) {
+    // From the copy on: a stop that ends the process waits for the end.
+    const TStopHold hold;
     // Not through a link put there since the target was looked at.
     const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return errno;
@@ -225,27 +227,24 @@ int RewriteInPlace(const std::string& file, const void* content, std::size_t siz
         ::close(fd);
         return error;
     }
-    {
-        const TStopHold hold;
-        // The room for the new content first: without it the file stays as it
-        // was, its length put back.
-        if (size > old.size()) {
-            error = ::posix_fallocate(fd, static_cast<off_t>(old.size()),
-                                      static_cast<off_t>(size - old.size()));
-            if (error != 0 && ::ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
-                // The old content is whole still, with room after it.
-            }
+    // The room for the new content first: without it the file stays as it
+    // was, its length put back.
+    if (size > old.size()) {
+        error = ::posix_fallocate(fd, static_cast<off_t>(old.size()),
+                                  static_cast<off_t>(size - old.size()));
+        if (error != 0 && ::ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
+            // The old content is whole still, with room after it.
         }
-        if (error == 0) {
-            error = WriteWhole(fd, content, size);
-            if (error != 0 && WriteWhole(fd, old.data(), old.size()) != 0) {
-                // The copy stays for the next start to put back.
-                ::close(fd);
-                return error;
-            }
-        }
-        if (backup != nullptr) backup->Discard();
     }
+    if (error == 0) {
+        error = WriteWhole(fd, content, size);
+        if (error != 0 && WriteWhole(fd, old.data(), old.size()) != 0) {
+            // The copy stays for the next start to put back.
+            ::close(fd);
+            return error;
+        }
+    }
+    if (backup != nullptr) backup->Discard();
     ::close(fd);
     return error;
 }

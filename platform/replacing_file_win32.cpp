@@ -188,6 +188,8 @@ int ReadAll(HANDLE file, std::string& content) {
 
 int RewriteInPlace(const std::string& file, const void* content, std::size_t size,
                    TRewriteBackup* backup) {
+    // From the copy on: a stop that ends the process waits for the end.
+    const TStopHold hold;
     const TOwnedHandle opened(::CreateFileW(SystemPath(file).c_str(), GENERIC_READ | GENERIC_WRITE,
                                             FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -196,7 +198,6 @@ int RewriteInPlace(const std::string& file, const void* content, std::size_t siz
     int error = ReadAll(opened.Get(), old);
     if (error == 0 && backup != nullptr) error = backup->Keep(file, old.data(), old.size());
     if (error != 0) return error;
-    const TStopHold hold;
     // The room for the new content first: without it the file stays as it was.
     if (size > old.size()) {
         FILE_ALLOCATION_INFO room{};
