@@ -143,9 +143,9 @@ int TReplacingFile::GiveName(std::intptr_t handle) {
 
 void TReplacingFile::RewriteInPlace() {
     auto& memory = static_cast<TMemoryStream&>(*stream_);
-    TRewriteBackup backup;
-    const int error = replacing::RewriteInPlace(found_->file, memory.Memory(),
-                                                static_cast<std::size_t>(memory.Size()), &backup);
+    const auto size = static_cast<std::size_t>(memory.Size());
+    TRewriteBackup backup(memory.Memory(), size);
+    const int error = replacing::RewriteInPlace(found_->file, memory.Memory(), size, &backup);
     stream_.reset();
     if (error != 0) throw EFCreateError(target_, error);
     committed_ = true;

@@ -123,6 +123,11 @@ int CreateNamelessFile(const std::string& folder, std::intptr_t& handle) {
     const int fd =
         ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
+    // It gets its name through /proc; without /proc a named one is made instead.
+    if (::access(NamelessPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return EOPNOTSUPP;
+    }
     ::flock(fd, LOCK_EX);
     handle = fd;
     return 0;

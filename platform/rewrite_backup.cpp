@@ -1,6 +1,7 @@
 #include "platform/rewrite_backup.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -31,6 +32,21 @@ std::string Joined(const std::string& folder, std::string_view name) {
     return path;
 }
 
+// Tells the new content from a half-written one; not against intent.
+std::uint64_t Digest(const void* content, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(content);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+std::string Description(const void* content, std::size_t size) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%zu %016llx", size,
+                  static_cast<unsigned long long>(Digest(content, size)));
+    return line;
+}
+
 // The process id at the start of a stem, when the stem has the form we give it.
 bool StemProcess(std::string_view stem, unsigned& pid) {
     if (stem.size() != kStemLength || stem[8] != '-') return false;
@@ -59,17 +75,25 @@ std::string Restore(const std::string& folder, std::string_view stem) {
     unsigned pid = 0;
     if (!StemProcess(stem, pid) || pid == ProcessId() || !ProcessGone(pid) || backup::Held(copy))
         return {};
-    std::string target;
+    std::string lines;
     std::string content;
     // The record is written after the copy and removed before it, and ends in
     // a line feed: without a whole one the file was never touched.
-    if (!backup::ReadWhole(record, target)) return {};
-    if (target.empty() || target.back() != '\n') {
+    if (!backup::ReadWhole(record, lines)) return {};
+    const std::size_t split = lines.find('\n');
+    if (lines.empty() || lines.back() != '\n' || split == lines.size() - 1) {
         replacing::RemoveFile(record);
         replacing::RemoveFile(copy);
         return {};
     }
-    target.pop_back();
+    const std::string target = lines.substr(0, split);
+    const std::string finished = lines.substr(split + 1, lines.size() - split - 2);
+    if (backup::ReadWhole(target, content) &&
+        Description(content.data(), content.size()) == finished) {
+        replacing::RemoveFile(record);
+        replacing::RemoveFile(copy);
+        return {};
+    }
     if (!backup::ReadWhole(copy, content)) {
         replacing::RemoveFile(record);
         return {};
@@ -103,7 +127,8 @@ int TRewriteBackup::Keep(const std::string& file, const void* content, std::size
     }
     if (copy_.empty()) return error;
     record_ = copy_.substr(0, copy_.size() - kCopySuffix.size()) + std::string(kRecordSuffix);
-    const std::string line = backup::AbsolutePath(file) + '\n';
+    const std::string line =
+        backup::AbsolutePath(file) + '\n' + Description(content_, size_) + '\n';
     error = backup::WriteNewFile(record_, line.data(), line.size(), nullptr);
     if (error != 0) {
         record_.clear();

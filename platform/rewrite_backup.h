@@ -15,7 +15,9 @@ namespace kelvo {
 
 class TRewriteBackup {
 public:
-    TRewriteBackup() = default;
+    // `content` is the new content, which the record describes so that a
+    // later start tells a rewrite that was finished from one that was not.
+    TRewriteBackup(const void* content, std::size_t size) : content_(content), size_(size) {}
     // Leaves a copy that was not discarded for the next start to put back.
     ~TRewriteBackup();
     TRewriteBackup(const TRewriteBackup&) = delete;
@@ -28,6 +30,8 @@ public:
     void Discard() noexcept;
 
 private:
+    const void* content_;
+    std::size_t size_;
     std::string copy_;
     std::string record_;
     std::intptr_t held_ = -1;
@@ -35,7 +39,8 @@ private:
 
 // Puts back the old content of each file whose rewrite a process that has
 // ended left unfinished, and removes those copies: a line for each, in the
-// program's words, for standard error or the window's log.
+// program's words, for standard error or the window's log. A file that holds
+// the whole new content already keeps it, without a word.
 std::vector<std::string> RestoreInterruptedRewrites();
 
 namespace msg {

@@ -143,15 +143,16 @@ TEST_F(LockedPng, FullDiskLeavesTheOldPng) {
         while (filler.write(block.data(), block.size())) {
         }
     }
-    fs::resize_file(volume.Folder() + "/filler", fs::file_size(volume.Folder() + "/filler") - (32 << 10));
+    fs::resize_file(volume.Folder() + "/filler",
+                    fs::file_size(volume.Folder() + "/filler") - (32 << 10));
 
     const std::string outcome = test::RunUnprivileged([&]() -> std::string {
         ::setenv("XDG_CACHE_HOME", cache_.c_str(), 1);
         return Rewrite(png_, RandomBytes(200 << 10, 2));
     });
     EXPECT_EQ(outcome, "ディスクの空き容量が足りません");
-    EXPECT_TRUE(ReadText(png_) == old) << "the old PNG was changed: " << ReadText(png_).size()
-                                       << " bytes";
+    EXPECT_TRUE(ReadText(png_) == old)
+        << "the old PNG was changed: " << ReadText(png_).size() << " bytes";
     EXPECT_EQ(CopiesKept(), 0u);
     EXPECT_EQ(RestoreAsLaterStart(), std::vector<std::string>{});
 }
@@ -195,7 +196,8 @@ protected:
                 ++counts.lost;
             EXPECT_EQ(CopiesKept(), 0u) << "trial " << trial;
             if (found != after) {
-                EXPECT_EQ(lines, std::vector<std::string>{FormatText(msg::RewriteRestored, {png_})});
+                EXPECT_EQ(lines,
+                          std::vector<std::string>{FormatText(msg::RewriteRestored, {png_})});
             }
         }
         std::cout << "[ trials   ] whole new " << counts.newWhole << ", whole old "
@@ -228,14 +230,17 @@ TEST_F(RewriteTrials, TwoStopSignalsWaitForTheRewrite) {
     const TrialCounts counts = Run(
         [](pid_t child, std::mt19937& random) {
             ::usleep(std::uniform_int_distribution<unsigned>(50'000, 400'000)(random));
-            // Stopped, both are pending when it goes on: SIGINT comes first.
+            // Stopped, both are pending when it goes on.
             ::kill(child, SIGSTOP);
             ::kill(child, SIGTERM);
             ::kill(child, SIGINT);
             ::kill(child, SIGCONT);
             int status = 0;
             ::waitpid(child, &status, 0);
-            return WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM ? 0 : 1;
+            // The stop may take effect after the first of them is handled.
+            const bool bySignal = WIFEXITED(status) && (WEXITSTATUS(status) == 128 + SIGTERM ||
+                                                        WEXITSTATUS(status) == 128 + SIGINT);
+            return bySignal ? 0 : 1;
         },
         badExits);
     EXPECT_EQ(counts.lost, 0);

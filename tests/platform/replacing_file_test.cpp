@@ -52,7 +52,6 @@ std::set<std::string> NamesIn(const fs::path& dir) {
     return names;
 }
 
-
 // Permission bits are POSIX's; Windows keeps attributes and security, which
 // ReplaceFileW carries over.
 #ifndef _WIN32
