@@ -29,7 +29,7 @@ std::vector<std::string> Candidates() {
         folders.push_back(home + "/.cache/kelvo");
     std::string temporary = Absolute(std::getenv("TMPDIR"));
     if (temporary.empty()) temporary = "/tmp";
-    folders.push_back(temporary + "/kelvo-" + std::to_string(::geteuid()));
+    folders.push_back(temporary + "/kelvo-cache-" + std::to_string(::geteuid()));
     return folders;
 }
 
