@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <utility>
 
 #include "app/batch_status_area.h"
@@ -20,10 +22,15 @@
 #include "app/window_frame.h"
 #include "core/batch_driver.h"
 #include "core/settings_location.h"
+#include "platform/stop_signals.h"
 
 namespace kelvo {
 
 namespace {
+
+constexpr int kExitSignalBase = 128;
+// How often an idle window looks for a stop signal; a batch looks at every wait.
+constexpr int kStopSignalPollMs = 100;
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -76,8 +83,8 @@ void TForm1::InitializeFromSettings(const std::string& executablePath) {
 }
 
 void TForm1::FileDrop1DropFiles(int /*X*/, int /*Y*/, const std::vector<std::string>& fnames) {
-    // A window that is finishing takes no new work.
-    if (finishing_) return;
+    // A window that is finishing, or stopping on a signal, takes no new work.
+    if (finishing_ || StopSignal() != 0) return;
     try {
         RunBatch(*this, OptionsSnapshot(*Form2), fnames);
     } catch (const std::exception& e) {
@@ -113,6 +120,10 @@ bool TForm1::FormCloseQuery() {
         SaveFormPlacement(IniFileName, "desktop", *this);
         return true;
     } catch (const std::exception& e) {
+        // Said once, with the window kept for the user to act on it; a later
+        // close ends the program even while the file still cannot be written.
+        if (unsavedPlacementReported_) return true;
+        unsavedPlacementReported_ = true;
         ShowError(Text(e.what()));
         return false;
     }
@@ -134,6 +145,31 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Exit1Click() {
     EndWhenIdle();
+}
+
+void TForm1::EndOnStopSignals(const TStopSignals& stops) {
+    stopSignals_ = &stops;
+    if (!stopSignalTimer_) {
+        stopSignalTimer_ = new QTimer(this);
+        connect(stopSignalTimer_, &QTimer::timeout, this, [this] { CheckStopSignal(); });
+    }
+    stopSignalTimer_->start(kStopSignalPollMs);
+}
+
+int TForm1::StopSignal() const {
+    return stopSignals_ ? stopSignals_->Received() : 0;
+}
+
+// A running batch sees the signal at its next wait and stops; it waits only in
+// its own loop, so the dialogs opened inside it are closed first.
+void TForm1::CheckStopSignal() {
+    const int signal = StopSignal();
+    if (signal == 0) return;
+    if (!BatchStatus->Running()) {
+        QCoreApplication::exit(kExitSignalBase + signal);
+        return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
 }
 
 void TForm1::EndWhenIdle() {
@@ -183,7 +219,8 @@ void TForm1::AppendLog(const std::string& line) {
 }
 
 bool TForm1::Ask(const std::string& question) {
-    return AskYesNo(Text(question));
+    // A question closed by a stop signal is a No.
+    return AskYesNo(Text(question)) && StopSignal() == 0;
 }
 
 void TForm1::Warn(const std::string& warning) {
@@ -212,11 +249,16 @@ void TForm1::ShowBatchProgress(const TBatchProgress& progress) {
 
 void TForm1::EndBatchStatus() {
     BatchStatus->EndBatch();
-    if (finishing_ && !BatchStatus->Running()) QCoreApplication::exit(0);
+    if (BatchStatus->Running()) return;
+    if (const int signal = StopSignal(); signal != 0) {
+        QCoreApplication::exit(kExitSignalBase + signal);
+    } else if (finishing_) {
+        QCoreApplication::exit(0);
+    }
 }
 
 bool TForm1::StopRequested() const {
-    return BatchStatus->StopRequested();
+    return BatchStatus->StopRequested() || StopSignal() != 0;
 }
 
 std::string TForm1::DecimalSeparator() const {

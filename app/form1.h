@@ -13,9 +13,11 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QTimer;
 
 namespace kelvo {
 
+class TStopSignals;
 class TBatchStatusArea;
 class TFileDrop;
 class TForm2;
@@ -52,7 +54,8 @@ public:
     // Files another start of the program handed over: the window comes forward
     // and converts them as a drop, from the event loop.
     void TakeHandedOverFiles(const std::vector<std::string>& fnames);
-    // Saves the placement; false (the window stays) when that fails.
+    // Saves the placement; false (the window stays) when that fails for the
+    // first time, which it reports; true after that, the report not repeated.
     bool FormCloseQuery();
     // Ends the program without the close query, so the placement is not saved.
     // During a batch the window stays, finishing, and the program ends with it.
@@ -61,6 +64,10 @@ public:
     void Open1Click();
     // True from a close or quit during a batch until the program ends.
     bool Finishing() const { return finishing_; }
+    // A stop signal (SIGINT, SIGTERM, SIGHUP) stops the running batches as
+    // 中止 does, closes open dialogs, and then ends the program with 128 + the
+    // signal; the placement is not saved.
+    void EndOnStopSignals(const TStopSignals& stops);
     void O1Click();
 
     void LoadOptions();
@@ -86,9 +93,15 @@ protected:
 private:
     // Ends the program now, or once the running batch has ended.
     void EndWhenIdle();
+    // The first stop signal received, 0 before any.
+    int StopSignal() const;
+    void CheckStopSignal();
 
     std::vector<std::string> filesWhenShown_;
     bool finishing_ = false;
+    bool unsavedPlacementReported_ = false;
+    const TStopSignals* stopSignals_ = nullptr;
+    QTimer* stopSignalTimer_ = nullptr;
 };
 
 }  // namespace kelvo

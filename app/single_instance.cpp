@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "app/hand_over_place.h"
+
 namespace kelvo {
 
 namespace {
@@ -22,26 +24,26 @@ QByteArray Encode(const std::vector<std::string>& files) {
     return message;
 }
 
-}  // namespace
-
-QString TSingleInstance::ChannelName() {
-    QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
-    for (QChar& c : display) {
-        if (!c.isLetterOrNumber()) c = u'_';
-    }
-    return QStringLiteral("kelvo-%1-%2").arg(::getuid()).arg(display);
+bool OfThisUser(const QLocalSocket& socket) {
+    return PeerUser(static_cast<int>(socket.socketDescriptor())) == ::geteuid();
 }
 
-bool TSingleInstance::HandOver(const QString& channel, const std::vector<std::string>& files) {
+}  // namespace
+
+TSingleInstance::TOutcome TSingleInstance::HandOver(const QString& channel,
+                                                    const std::vector<std::string>& files) {
     QLocalSocket socket;
     socket.connectToServer(channel);
-    if (!socket.waitForConnected(kPatienceMs)) return false;
+    if (!socket.waitForConnected(kPatienceMs)) return TOutcome::NobodyThere;
+    if (!OfThisUser(socket)) {
+        socket.abort();
+        return TOutcome::OtherUser;
+    }
     socket.write(Encode(files));
-    if (!socket.waitForBytesWritten(kPatienceMs)) return false;
+    if (!socket.waitForBytesWritten(kPatienceMs)) return TOutcome::NobodyThere;
     // The running program closes once it has read everything.
     socket.waitForDisconnected(kPatienceMs);
-    return true;
+    return TOutcome::Taken;
 }
 
 TSingleInstance::TSingleInstance(QObject* parent)
@@ -66,6 +68,11 @@ bool TSingleInstance::Listen(const QString& channel) {
 
 void TSingleInstance::Accept() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!OfThisUser(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             QDataStream in(socket);

@@ -211,9 +211,14 @@ Program::~Program() {
 }
 
 bool Program::WaitForCleanExit() {
+    const int status = WaitForStatus();
+    return ended_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int Program::WaitForStatus() {
     int status = -1;
     ended_ = WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; });
-    return ended_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ended_ ? status : -1;
 }
 
 std::string ReadText(const std::string& path) {

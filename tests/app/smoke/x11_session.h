@@ -76,6 +76,8 @@ public:
     bool Started() const { return pid_ > 0; }
     // True when it ended by itself with status 0 within the patience.
     bool WaitForCleanExit();
+    // Its wait status once it ended within the patience; -1 if it did not.
+    int WaitForStatus();
 
 private:
     pid_t pid_ = -1;
