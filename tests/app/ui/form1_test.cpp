@@ -8,12 +8,12 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QProgressBar>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -27,8 +27,8 @@
 #include "app/form2.h"
 #include "app/message_boxes.h"
 #include "app/radio_group.h"
-#include "tests/support/bmp_files.h"
 #include "tests/app/ui/modal_answer.h"
+#include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
@@ -308,6 +308,31 @@ TEST_F(Form1Test, CloseThatCannotSaveShowsTheErrorAndStaysOpen) {
     EXPECT_TRUE(form1_.isVisible());
 }
 
+TEST_F(Form1Test, ASettingsFileThatIsAFolderIsReportedOnceThenTheWindowCloses) {
+    fs::create_directory(ini_);
+    form1_.InitializeFromSettings(exe_);
+    form1_.show();
+    // Answers every error box; a second one would leave the window open for good.
+    QStringList shown;
+    auto* answerer = new QTimer(&form1_);
+    QObject::connect(answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        shown << box->text();
+        box->defaultButton()->click();
+        if (shown.size() > 1) QCoreApplication::exit(2);
+    });
+    answerer->start(10);
+
+    EXPECT_FALSE(form1_.close());
+    EXPECT_TRUE(form1_.isVisible());
+    QTimer::singleShot(0, [this] { form1_.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form1_.isVisible());
+    EXPECT_EQ(shown.join(u'\n').toStdString(), ini_ + " に書き込めません");
+    EXPECT_TRUE(fs::is_directory(ini_));
+}
+
 TEST_F(Form1Test, DropRunsABatchThroughTheMessageBoxes) {
     form1_.InitializeFromSettings(exe_);
     test::WriteBmpFile(dir_.File("1.bmp"), test::MakeTestPicture(5, 5, 1, false), false);
@@ -429,8 +454,7 @@ TEST_F(Form1Test, CloseDuringABatchSavesThenAndTheLoopEndsAfterTheBatch) {
         form1_.FileDrop1DropFiles(0, 0, {dir_.File("big.bmp"), dir_.File("small.bmp")});
         // The window stayed, said it was finishing and took no more drops.
         savedAndFinishing = fs::exists(ini_) && form1_.isVisible() && form1_.Finishing() &&
-                            form1_.windowTitle().contains("終了") &&
-                            !form1_.FileDrop1->Enabled();
+                            form1_.windowTitle().contains("終了") && !form1_.FileDrop1->Enabled();
         batchEnded = true;
     });
     EXPECT_EQ(QApplication::exec(), 0);
