@@ -12,6 +12,10 @@ namespace {
 
 constexpr auto PollInterval = std::chrono::milliseconds(50);
 
+class Batch;
+// The batches running on the user-interface thread, nested ones last.
+std::vector<Batch*> runningBatches;
+
 // One of the host's Begin/End pairs (busy cursor, status area), ended on
 // every way out of the batch.
 class HostBracket {
@@ -39,6 +43,11 @@ public:
           pool_(PoolSettings(options, workerCount), *this) {}
 
     void Run() {
+        runningBatches.push_back(this);
+        struct Unlist {
+            Batch* batch;
+            ~Unlist() { std::erase(runningBatches, batch); }
+        } unlist{this};
         const double start = Now();
         const HostBracket cursor(host_, &IBatchHost::BeginBusyCursor, &IBatchHost::EndBusyCursor);
         const HostBracket status(host_, &IBatchHost::BeginBatchStatus, &IBatchHost::EndBatchStatus);
@@ -77,6 +86,13 @@ public:
     void FileCancelled(const TConversionFile& file) override {
         ++cancelled_;
         Finished(file);
+    }
+
+    void StopWorkers() {
+        pool_.Cancel();
+        for (std::size_t s = 0; s < pool_.SlotCount(); ++s) {
+            while (pool_.Running(s)) pool_.WaitForDone(PollInterval);
+        }
     }
 
 private:
@@ -134,6 +150,10 @@ private:
 };
 
 }  // namespace
+
+void StopRunningBatches() {
+    for (Batch* batch : runningBatches) batch->StopWorkers();
+}
 
 void RunBatch(IBatchHost& host, const TConvertOptions& options,
               const std::vector<std::string>& fnames) {

@@ -20,6 +20,11 @@ namespace kelvo {
 void RunBatch(IBatchHost& host, const TConvertOptions& options,
               const std::vector<std::string>& fnames);
 
+// Cancels every running batch and waits until their workers have ended, their
+// temporary files removed: for a window whose session ends while it handles
+// its pending events inside a batch. The batches then end as by 中止.
+void StopRunningBatches();
+
 namespace msg {
 inline constexpr std::string_view ConfirmFileCount =
     "%d個のBMPファイルが指定されました、続行しますか？";

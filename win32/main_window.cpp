@@ -188,6 +188,10 @@ bool TForm1::FormCloseQuery() {
         SaveFormPlacement(IniFileName, settings::DesktopSection, Handle());
         return true;
     } catch (const std::exception& e) {
+        // Said once, with the window kept for the user to act on it; a later
+        // close ends the program even while the file still cannot be written.
+        if (unsavedPlacementReported_) return true;
+        unsavedPlacementReported_ = true;
         ShowError(Handle(), e.what());
         return false;
     }
@@ -403,6 +407,18 @@ LRESULT TForm1::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         case WM_CLOSE:
             if (FormCloseQuery()) EndWhenIdle();
+            return 0;
+        case WM_QUERYENDSESSION:
+            // The session may end: a running batch is stopped when it does.
+            return TRUE;
+        case WM_ENDSESSION:
+            // The process may be ended once this returns: the conversions
+            // under way stop here and remove their temporary files; old PNGs
+            // stay. The batch itself ends, as by 中止, if the process lives on.
+            if (wParam && status_->Running()) {
+                status_->RequestStop();
+                StopRunningBatches();
+            }
             return 0;
         case WM_DESTROY:
             ::PostQuitMessage(0);

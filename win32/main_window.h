@@ -46,7 +46,8 @@ public:
     int RunMessageLoop();
 
     void FileDrop1DropFiles(int X, int Y, const std::vector<std::string>& fnames);
-    // Saves the placement; false (the window stays) when that fails.
+    // Saves the placement; false (the window stays) when that fails for the
+    // first time, which it reports; true after that, the report not repeated.
     bool FormCloseQuery();
     // Ends the program without the close query, so the placement is not saved.
     // During a batch the window stays, finishing, and the program ends with it.
@@ -94,6 +95,7 @@ private:
     std::vector<std::string> joiningDrop_;
     int busyDepth_ = 0;
     bool finishing_ = false;
+    bool unsavedPlacementReported_ = false;
 };
 
 }  // namespace kelvo

@@ -1,6 +1,9 @@
 #include "win32/single_instance.h"
 
+#include <sddl.h>
+
 #include <chrono>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -17,12 +20,44 @@ constexpr ULONG_PTR kHandOverTag = 0x4B454C56;
 constexpr auto kWaitForWindow = std::chrono::seconds(30);
 constexpr UINT kAnswerWithinMs = 10000;
 
+// The user a process's token names, as the token holds it; empty when the
+// process or its token cannot be opened.
+std::unique_ptr<std::uint8_t[]> TokenUserOf(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) return nullptr;
+    const TOwnedHandle owned(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    if (size < sizeof(TOKEN_USER)) return nullptr;
+    auto user = std::make_unique<std::uint8_t[]>(size);
+    if (!::GetTokenInformation(token, TokenUser, user.get(), size, &size)) return nullptr;
+    return user;
+}
+
+PSID SidOf(const std::unique_ptr<std::uint8_t[]>& user) {
+    return reinterpret_cast<const TOKEN_USER*>(user.get())->User.Sid;
+}
+
+// The claim's name: Local\ is the session, the user's SID the user in it.
+std::wstring ClaimName() {
+    std::wstring name = L"Local\\io.github.kelvo.Kelvo";
+    const auto user = TokenUserOf(::GetCurrentProcess());
+    wchar_t* text = nullptr;
+    if (user && ::ConvertSidToStringSidW(SidOf(user), &text)) {
+        name += L".";
+        name += text;
+        ::LocalFree(text);
+    }
+    return name;
+}
+
 BOOL CALLBACK CollectKelvoWindow(HWND window, LPARAM context) {
     wchar_t name[32]{};
     ::GetClassNameW(window, name, 32);
     DWORD process = 0;
     ::GetWindowThreadProcessId(window, &process);
-    if (std::wstring_view(name) == kMainWindowClass && process != ::GetCurrentProcessId())
+    if (std::wstring_view(name) == kMainWindowClass && process != ::GetCurrentProcessId() &&
+        ProcessOfThisUser(process))
         reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
     return TRUE;
 }
@@ -52,8 +87,9 @@ TOffer Offer(HWND window, std::vector<std::uint8_t>& data) {
 }  // namespace
 
 TSingleInstance::TSingleInstance() {
-    // Local\ is the user's session: one desktop, one Kelvo.
-    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\io.github.kelvo.Kelvo");
+    // One Kelvo per user on a desktop: another user's claim, made in the same
+    // session by "Run as", is under another name.
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, ClaimName().c_str());
     const DWORD error = ::GetLastError();
     mutex_ = TOwnedHandle(mutex);
     claimed_ = mutex_.Valid() && error != ERROR_ALREADY_EXISTS;
@@ -75,6 +111,19 @@ bool HandOverToRunningWindow(const std::vector<std::string>& files) {
         if (!windows.empty() || std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+}
+
+bool ProcessOfThisUser(DWORD id) {
+    DWORD session = 0;
+    DWORD ownSession = 0;
+    if (!::ProcessIdToSessionId(id, &session) ||
+        !::ProcessIdToSessionId(::GetCurrentProcessId(), &ownSession) || session != ownSession)
+        return false;
+    const TOwnedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    if (!process.Valid()) return false;
+    const auto user = TokenUserOf(process.Get());
+    const auto own = TokenUserOf(::GetCurrentProcess());
+    return user && own && ::EqualSid(SidOf(user), SidOf(own));
 }
 
 std::vector<std::uint8_t> EncodeHandOver(const std::vector<std::string>& files) {

@@ -2,7 +2,8 @@
 // files to the running window and ends; without files it only brings that
 // window forward. Explorer's "Open with" on several bitmaps starts one program
 // per file, so the running window joins what arrives close together into one
-// drop (win32/main_window.cpp).
+// drop (win32/main_window.cpp). Another user's Kelvo on the same desktop (one
+// started with "Run as") neither holds this user's claim nor is handed files.
 #pragma once
 
 #include <windows.h>
@@ -16,8 +17,8 @@
 
 namespace kelvo {
 
-// The session's claim to be the Kelvo that others hand their files to, held
-// while the object lives.
+// The claim, in this session and for this user, to be the Kelvo that others
+// hand their files to, held while the object lives.
 class TSingleInstance {
 public:
     TSingleInstance();
@@ -34,6 +35,9 @@ private:
 // window took them; false when none runs, each one refuses (it is finishing) or
 // a name is relative, which means nothing to another process.
 bool HandOverToRunningWindow(const std::vector<std::string>& files);
+
+// True when process `id` runs as this process's user in its session.
+bool ProcessOfThisUser(DWORD id);
 
 // The hand-over's message data: each name in UTF-8 ended by a zero byte.
 std::vector<std::uint8_t> EncodeHandOver(const std::vector<std::string>& files);

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "tests/support/bmp_files.h"
 #include "tests/core/scripted_host.h"
+#include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
 
@@ -162,7 +162,8 @@ TEST_F(BatchDriver, EverythingFailedStillGivesTheClosingLine) {
     RunBatch(host, FastOptions(), {Path("gone.bmp")});
     ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1], "変換失敗#1/1 : " + Path("gone.bmp") + " : ファイル " +
-                               Path("gone.bmp") + " は開けません（ファイルまたはフォルダがありません）");
+                               Path("gone.bmp") +
+                               " は開けません（ファイルまたはフォルダがありません）");
     EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
     EXPECT_EQ(host.log[3], "成功 0件、失敗 1件");
 }
@@ -241,13 +242,49 @@ TEST_F(BatchDriver, AStopLeavesOldPngsAndCountsWhatWasNotConverted) {
     EXPECT_EQ(host.statusDepth, 0);
 }
 
+// A session that ends while a window handles its events inside batches: the
+// conversions under way, of the nested batch and the one around it, have
+// stopped and removed their temporary files before the call returns.
+TEST_F(BatchDriver, StoppingTheRunningBatchesWaitsForTheirWorkers) {
+    const std::string outer = Bitmap("outer.bmp", 1500);
+    const std::string inner = Bitmap("inner.bmp", 1500);
+    for (const char* png : {"outer.png", "inner.png"}) test::WriteBytes(Path(png), {'o', 'l', 'd'});
+    ScriptedHost host;
+    bool nested = false;
+    std::vector<std::string> leftWhenStopped;
+    host.onEvents = [&] {
+        if (!nested) {
+            nested = true;
+            RunBatch(host, TConvertOptions{}, {inner});
+            return;
+        }
+        // Once the nested file is being written.
+        if (host.stop || host.progress.empty() || host.progress.back().Permille == 0) return;
+        StopRunningBatches();
+        for (const auto& entry : fs::directory_iterator(Path("")))
+            leftWhenStopped.push_back(entry.path().filename().string());
+        host.stop = true;
+    };
+    RunBatch(host, TConvertOptions{}, {outer});
+    std::sort(leftWhenStopped.begin(), leftWhenStopped.end());
+    EXPECT_EQ(leftWhenStopped,
+              (std::vector<std::string>{"inner.bmp", "inner.png", "outer.bmp", "outer.png"}));
+    for (const char* png : {"outer.png", "inner.png"})
+        EXPECT_EQ(test::ReadWholeFile(Path(png)), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    ASSERT_FALSE(host.log.empty());
+    EXPECT_EQ(host.log.back(), "成功 0件、失敗 0件、未変換 1件");
+}
+
 // The status area follows the batch: files done of all, failures, and a whole
 // that only grows, ending full.
 TEST_F(BatchDriver, TheStatusAreaShowsFilesDoneAndAGrowingWhole) {
     ScriptedHost host;
     host.answers = {true, false};
     int rounds = 0;
-    host.onEvents = [&] { EXPECT_EQ(host.statusDepth, 1); ++rounds; };
+    host.onEvents = [&] {
+        EXPECT_EQ(host.statusDepth, 1);
+        ++rounds;
+    };
     TConvertOptions slow;
     RunBatch(host, slow, {Bitmap("a.bmp", 1200), Path("gone.bmp"), Bitmap("c.bmp", 300)});
     EXPECT_EQ(host.statusDepth, 0);
@@ -259,9 +296,9 @@ TEST_F(BatchDriver, TheStatusAreaShowsFilesDoneAndAGrowingWhole) {
         EXPECT_GE(host.progress[i].Done, host.progress[i - 1].Done);
     }
     // Some report fell inside a file, not only at its ends.
-    EXPECT_TRUE(std::any_of(host.progress.begin(), host.progress.end(), [](const TBatchProgress& p) {
-        return p.Done == 0 && p.Permille > 0 && p.Permille < 333;
-    }));
+    EXPECT_TRUE(std::any_of(
+        host.progress.begin(), host.progress.end(),
+        [](const TBatchProgress& p) { return p.Done == 0 && p.Permille > 0 && p.Permille < 333; }));
     EXPECT_GT(rounds, 0);
 }
 

@@ -48,5 +48,23 @@ TEST(SingleInstanceTest, OneClaimAtATime) {
     EXPECT_FALSE(second.Claimed());
 }
 
+TEST(SingleInstanceTest, OnlyProcessesOfThisUserAreHandedFiles) {
+    EXPECT_TRUE(ProcessOfThisUser(::GetCurrentProcessId()));
+    // A child of this program runs as its user.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    wchar_t command[] = L"cmd.exe /c exit 0";
+    ASSERT_TRUE(::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                 nullptr, nullptr, &startup, &child));
+    EXPECT_TRUE(ProcessOfThisUser(child.dwProcessId));
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    // The idle process, and one that cannot be opened, are nobody's to trust.
+    EXPECT_FALSE(ProcessOfThisUser(0));
+    EXPECT_FALSE(ProcessOfThisUser(0xFFFFFFF0));
+}
+
 }  // namespace
 }  // namespace kelvo
