@@ -35,6 +35,10 @@ unsigned ProcessorsOr(unsigned given) {
     return machine == 0 ? 1 : machine;
 }
 
+std::string FileKey(const TFileIdentity& file) {
+    return std::to_string(file.Volume) + ":" + std::to_string(file.Number);
+}
+
 bool IsCancellation(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -52,6 +56,7 @@ TConversionPool::TConversionPool(const TSettings& settings, IConversionEvents& e
       compressThreads_(CompressThreadsPerFile(settings.Files,
                                               std::max<std::size_t>(settings.Slots, 1),
                                               ProcessorsOr(settings.Processors))),
+      since_(settings.Since.value_or(FileClockNow())),
       events_(events),
       slots_(std::max<std::size_t>(settings.Slots, 1)) {}
 
@@ -71,12 +76,15 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     Slot& slot = slots_.at(s);
     if (slot.worker) Finish(s);
     if (Cancelled()) return events_.FileCancelled(file);
+    // a.bmp and ./a.bmp, or a link to it: once is enough.
+    if (const std::optional<TFileIdentity> source = FileIdentity(file.Source)) {
+        const auto [first, fresh] = sources_.try_emplace(FileKey(*source), file.Source);
+        if (!fresh) return events_.FileSkipped(file, first->second);
+    }
     events_.FileStarted(file);
     // a.bmp and a.BMP both make a.png: the second would overwrite the first.
-    const auto [claim, fresh] = destinations_.try_emplace(PathIdentity(file.Dest), file.Source);
-    if (!fresh) {
-        return events_.FileFailed(file,
-                                  FormatText(msg::DestinationTaken, {file.Dest, claim->second}));
+    if (const std::optional<std::string> first = ClaimDestination(file)) {
+        return events_.FileFailed(file, FormatText(msg::DestinationTaken, {file.Dest, *first}));
     }
     TConversionRun run;
     run.CompressThreads = compressThreads_;
@@ -88,6 +96,7 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
         };
     }
     run.Cancel = &cancel_;
+    run.KeepWrittenSince = since_;
     run.OnDone = [this] { WorkerDone(); };
     const TConvertOptions& o = settings_.Options;
     slot.worker =
@@ -97,11 +106,29 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     slot.reportedPercent = -1;
 }
 
+std::optional<std::string> TConversionPool::ClaimDestination(const TConversionFile& file) {
+    // The spelling, the place in its folder (links, case folding) and the file
+    // already there (hard links): any one shared is the same PNG.
+    std::vector<std::string> keys{"name:" + PathIdentity(file.Dest)};
+    if (const std::optional<std::string> place = PlaceIdentity(file.Dest))
+        keys.push_back("place:" + *place);
+    if (const std::optional<TFileIdentity> existing = FileIdentity(file.Dest))
+        keys.push_back("file:" + FileKey(*existing));
+    for (const std::string& key : keys) {
+        if (const auto claim = destinations_.find(key); claim != destinations_.end())
+            return claim->second;
+    }
+    for (const std::string& key : keys) destinations_.emplace(key, file.Source);
+    return std::nullopt;
+}
+
 void TConversionPool::Finish(std::size_t s) {
     Slot& slot = slots_.at(s);
     if (!slot.worker) return;
     slot.worker->WaitFor();
     const std::exception_ptr failure = slot.worker->FatalException();
+    slot.file.MissingRows = slot.worker->MissingRows();
+    slot.file.Written = slot.worker->Written();
     slot.worker.reset();
     if (!failure) {
         events_.FileConverted(slot.file);
