@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "tests/support/bmp_files.h"
 #include "tests/core/scripted_host.h"
+#include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
 
@@ -162,7 +162,8 @@ TEST_F(BatchDriver, EverythingFailedStillGivesTheClosingLine) {
     RunBatch(host, FastOptions(), {Path("gone.bmp")});
     ASSERT_EQ(host.log.size(), 4u);
     EXPECT_EQ(host.log[1], "変換失敗#1/1 : " + Path("gone.bmp") + " : ファイル " +
-                               Path("gone.bmp") + " は開けません（ファイルまたはフォルダがありません）");
+                               Path("gone.bmp") +
+                               " は開けません（ファイルまたはフォルダがありません）");
     EXPECT_TRUE(IsClosingLine(host.log[2], ".")) << host.log[2];
     EXPECT_EQ(host.log[3], "成功 0件、失敗 1件");
 }
@@ -241,13 +242,42 @@ TEST_F(BatchDriver, AStopLeavesOldPngsAndCountsWhatWasNotConverted) {
     EXPECT_EQ(host.statusDepth, 0);
 }
 
+// The window logs a bitmap cut short with a warning and counts it apart from
+// the whole ones, and a bitmap named again with a line that it was skipped;
+// neither is a failure, and both count as done in the status area.
+TEST_F(BatchDriver, ShortBitmapsWarnAndBitmapsNamedAgainAreSkipped) {
+    const std::string good = Bitmap("good.bmp");
+    const std::string cut = Bitmap("cut.bmp");
+    // 16 rows of 48 bytes after a 54-byte header: five rows and a part remain.
+    fs::resize_file(cut, 54 + 5 * 48 + 10);
+    const std::string again = (dir_.Path() / "." / "good.bmp").string();
+    ScriptedHost host;
+    host.answers = {true, false};
+    RunBatch(host, FastOptions(), {good, again, cut});
+    ASSERT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log[0], Start(1, 3, good, Path("good.png")));
+    EXPECT_EQ(host.log[1], "変換省略#2/3 : " + again + " : " + good + " と同じファイルです");
+    EXPECT_EQ(host.log[2], Start(3, 3, cut, Path("cut.png")));
+    EXPECT_EQ(host.log[3],
+              "警告#3/3 : " + cut + " : 画素データが途中で終わっています（11 行が欠けています）");
+    EXPECT_TRUE(IsClosingLine(host.log[4], ".")) << host.log[4];
+    EXPECT_EQ(host.log[5], "成功 1件、失敗 0件、行欠け 1件、重複 1件");
+    // The PNG is written as the rows that are there and zeros for the rest.
+    EXPECT_EQ(test::DecodePngFile(Path("cut.png")).height, 16);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), (TBatchProgress{3, 3, 0, 1000}));
+}
+
 // The status area follows the batch: files done of all, failures, and a whole
 // that only grows, ending full.
 TEST_F(BatchDriver, TheStatusAreaShowsFilesDoneAndAGrowingWhole) {
     ScriptedHost host;
     host.answers = {true, false};
     int rounds = 0;
-    host.onEvents = [&] { EXPECT_EQ(host.statusDepth, 1); ++rounds; };
+    host.onEvents = [&] {
+        EXPECT_EQ(host.statusDepth, 1);
+        ++rounds;
+    };
     TConvertOptions slow;
     RunBatch(host, slow, {Bitmap("a.bmp", 1200), Path("gone.bmp"), Bitmap("c.bmp", 300)});
     EXPECT_EQ(host.statusDepth, 0);
@@ -259,9 +289,9 @@ TEST_F(BatchDriver, TheStatusAreaShowsFilesDoneAndAGrowingWhole) {
         EXPECT_GE(host.progress[i].Done, host.progress[i - 1].Done);
     }
     // Some report fell inside a file, not only at its ends.
-    EXPECT_TRUE(std::any_of(host.progress.begin(), host.progress.end(), [](const TBatchProgress& p) {
-        return p.Done == 0 && p.Permille > 0 && p.Permille < 333;
-    }));
+    EXPECT_TRUE(std::any_of(
+        host.progress.begin(), host.progress.end(),
+        [](const TBatchProgress& p) { return p.Done == 0 && p.Permille > 0 && p.Permille < 333; }));
     EXPECT_GT(rounds, 0);
 }
 
