@@ -76,14 +76,15 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     Slot& slot = slots_.at(s);
     if (slot.worker) Finish(s);
     if (Cancelled()) return events_.FileCancelled(file);
-    // a.bmp and ./a.bmp, or a link to it: once is enough.
-    if (const std::optional<TFileIdentity> source = FileIdentity(file.Source)) {
-        const auto [first, fresh] = sources_.try_emplace(FileKey(*source), file.Source);
-        if (!fresh) return events_.FileSkipped(file, first->second);
+    // a.bmp and ./a.bmp, or a link to it: once is enough, even when the first
+    // has gone to the trash since.
+    if (const std::optional<std::string> first = Claim(sources_, file.Source, file.Source, false)) {
+        return events_.FileSkipped(file, *first);
     }
     events_.FileStarted(file);
     // a.bmp and a.BMP both make a.png: the second would overwrite the first.
-    if (const std::optional<std::string> first = ClaimDestination(file)) {
+    if (const std::optional<std::string> first =
+            Claim(destinations_, file.Dest, file.Source, true)) {
         return events_.FileFailed(file, FormatText(msg::DestinationTaken, {file.Dest, *first}));
     }
     TConversionRun run;
@@ -106,19 +107,25 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     slot.reportedPercent = -1;
 }
 
-std::optional<std::string> TConversionPool::ClaimDestination(const TConversionFile& file) {
-    // The spelling, the place in its folder (links, case folding) and the file
-    // already there (hard links): any one shared is the same PNG.
-    std::vector<std::string> keys{"name:" + PathIdentity(file.Dest)};
-    if (const std::optional<std::string> place = PlaceIdentity(file.Dest))
+std::optional<std::string> TConversionPool::Claim(std::map<std::string, std::string>& claims,
+                                                  const std::string& path,
+                                                  const std::string& source, bool bySpelling) {
+    // The place in its folder (links, case folding), the file there (hard
+    // links) and the spelling: any one shared is the same file. The spelling
+    // alone can mislead ("link/.." is not always "."), so it only counts where
+    // asked or where the file is not there to be examined.
+    const std::string name = "name:" + PathIdentity(path);
+    std::vector<std::string> keys;
+    if (const std::optional<std::string> place = PlaceIdentity(path))
         keys.push_back("place:" + *place);
-    if (const std::optional<TFileIdentity> existing = FileIdentity(file.Dest))
-        keys.push_back("file:" + FileKey(*existing));
+    const std::optional<TFileIdentity> existing = FileIdentity(path);
+    if (existing) keys.push_back("file:" + FileKey(*existing));
+    if (bySpelling || !existing) keys.push_back(name);
     for (const std::string& key : keys) {
-        if (const auto claim = destinations_.find(key); claim != destinations_.end())
-            return claim->second;
+        if (const auto claim = claims.find(key); claim != claims.end()) return claim->second;
     }
-    for (const std::string& key : keys) destinations_.emplace(key, file.Source);
+    for (const std::string& key : keys) claims.emplace(key, source);
+    claims.emplace(name, source);
     return std::nullopt;
 }
 

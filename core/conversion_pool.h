@@ -127,9 +127,12 @@ private:
 
     bool AnyDone() const;
     void WorkerDone();
-    // The source of an earlier file that writes the same PNG, else none and
-    // the PNG is this file's from now on.
-    std::optional<std::string> ClaimDestination(const TConversionFile& file);
+    // The source of an earlier file whose claim names the same file as
+    // `path`, else none and the file is claimed for `source` from now on;
+    // with `bySpelling` the same spelling counts even where the file exists.
+    static std::optional<std::string> Claim(std::map<std::string, std::string>& claims,
+                                            const std::string& path, const std::string& source,
+                                            bool bySpelling);
 
     const TSettings settings_;
     const int compressThreads_;
