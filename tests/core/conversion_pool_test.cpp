@@ -231,6 +231,14 @@ TEST_F(ConversionPool, NamesOfOneFileMeetWhateverTheirSpelling) {
                               TConversionFile{1, str(r / "c/y.bmp"), str(r / "c/y.png")}};
          },
          true},
+#else
+        // Windows compares names without regard to case on every volume.
+        {"names that differ in case",
+         [&](const fs::path& r) {
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "a/x.png")},
+                              TConversionFile{1, str(r / "c/x.bmp"), str(r / "A/X.PNG")}};
+         },
+         false},
 #endif
         {"'.' in the PNG's path",
          [&](const fs::path& r) {
