@@ -1,10 +1,13 @@
 #include "cli/batch_plan.h"
 
+#include <exception>
 #include <filesystem>
 
 #include "cli/shard.h"
 #include "cli/up_to_date.h"
+#include "core/conversion_pool.h"
 #include "core/file_names.h"
+#include "platform/file_stream.h"
 #include "platform/utf8_path.h"
 
 namespace kelvo {
@@ -17,18 +20,27 @@ std::string PngNameFor(const TSourceFile& file, const std::string& outputDir) {
     return ChangeFileExt(Utf8FromPath((PathFromUtf8(outputDir) / below).make_preferred()), ".png");
 }
 
+std::string SourceProblem(const std::string& source) {
+    try {
+        // Opened as the conversion opens it.
+        const TFileStream file(source, fmOpenRead | fmShareDenyWrite);
+        return {};
+    } catch (...) {
+        return FailureReason(std::current_exception());
+    }
+}
+
 TBatchPlan PlanBatch(const std::vector<TSourceFile>& files, const TPlanSettings& settings) {
     TBatchPlan plan;
     for (const TSourceFile& file : files) {
-        // The path below the named folder is the same on every machine that
-        // names the tree, wherever it is mounted.
-        if (!InShard(file.Relative.empty() ? file.Source : file.Relative, settings.Shard)) continue;
+        if (!InShard(file.Source, settings.Shard)) continue;
         std::string dest = PngNameFor(file, settings.OutputDir);
         if (settings.Update && PngUpToDate(file.Source, dest)) {
             ++plan.UpToDate;
             continue;
         }
-        plan.Files.push_back({file.Source, std::move(dest)});
+        std::string problem = settings.CheckSources ? SourceProblem(file.Source) : std::string();
+        plan.Files.push_back({file.Source, std::move(dest), std::move(problem)});
     }
     return plan;
 }

@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/folder_making.h"
 #include "cli/picture_compare.h"
 #include "cli/progress_line.h"
 #include "core/batch_lines.h"
 #include "core/conversion_pool.h"
 #include "platform/file_claim.h"
 #include "platform/path_identity.h"
+#include "platform/system_error_text.h"
 #include "platform/trash.h"
 #include "platform/utf8_path.h"
 
@@ -48,8 +50,11 @@ public:
 
     TRunTotals Run() {
         if (settings_.DryRun) {
-            for (std::size_t j = 0; j < files_.size(); ++j)
+            for (std::size_t j = 0; j < files_.size(); ++j) {
                 StartLine({j, files_[j].Source, files_[j].Dest}, msg::DryRunMark);
+                if (!files_[j].Problem.empty())
+                    FileFailed({j, files_[j].Source, files_[j].Dest}, files_[j].Problem);
+            }
             return totals_;
         }
         if (settings_.Trash) claimRoom_ = TFileClaim::Room();
@@ -134,13 +139,12 @@ private:
 
     // The PNG's folder below the output folder; its failure is the file's.
     bool MakeFolder(const TConversionFile& file) {
-        const std::filesystem::path folder = PathFromUtf8(file.Dest).parent_path();
-        std::error_code error;
-        if (folder.empty() || std::filesystem::is_directory(folder, error)) return true;
-        std::filesystem::create_directories(folder, error);
-        if (!error) return true;
+        const std::string folder = Utf8FromPath(PathFromUtf8(file.Dest).parent_path());
+        const int error = MakeFolders(folder);
+        if (error == 0) return true;
         FileStarted(file);
-        FileFailed(file, FormatText(msg::FolderNotMade, {Utf8FromPath(folder)}));
+        FileFailed(file,
+                   FormatText(msg::FolderNotMade, {folder}) + "（" + SystemErrorText(error) + "）");
         return false;
     }
 

@@ -4,10 +4,18 @@
 
 namespace kelvo {
 
+namespace {
+
+std::int64_t Nanoseconds(const timespec& time) {
+    return std::int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec;
+}
+
+}  // namespace
+
 std::optional<TLastWrite> LastWriteTime(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return TLastWrite{std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec,
+    return TLastWrite{Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim),
                       S_ISREG(status.st_mode)};
 }
 

@@ -15,6 +15,7 @@
 #include "cli/path_patterns.h"
 #include "cli/summary.h"
 #include "cli/terminal.h"
+#include "cli/terminal_text.h"
 #include "core/batch_lines.h"
 #include "platform/stop_signals.h"
 
@@ -37,7 +38,15 @@ bool ShowProgress(const TCommandLine& line) {
     return !line.Quiet && StandardErrorIsTerminal();
 }
 
+void ReportInputs(const TCollection& collection) {
+    for (const TInputNote& note : collection.Notes) {
+        const std::string_view pattern = note.Failure ? msg::FolderFailed : msg::InputSkipped;
+        std::cerr << FormatText(pattern, {note.Name, note.Reason}) << std::endl;
+    }
+}
+
 int Run(std::span<const std::string_view> args) {
+    TTerminalStreams terminal;
     TCommandLine line;
     TCollection collection;
     // Installed before the tree is walked: a stop while walking a large one
@@ -46,31 +55,37 @@ int Run(std::span<const std::string_view> args) {
     try {
         line = ParseCommandLine(args);
         if (line.Help || line.Version) {
-            std::cout << (line.Help ? HelpText() : VersionText());
+            terminal.RawOutput() << (line.Help ? HelpText() : VersionText()) << std::flush;
             return kExitSuccess;
         }
-        std::vector<std::string> names = ExpandPathPatterns(line.Paths);
+        TNamedInputs inputs;
+        inputs.Arguments = ExpandPathPatterns(line.Paths);
+        inputs.Recursive = line.Recursive;
         if (!line.FilesFrom.empty()) {
-            std::vector<std::string> listed =
-                ReadNameFile(line.FilesFrom, line.NullSeparated ? '\0' : '\n');
-            names.insert(names.end(), listed.begin(), listed.end());
+            inputs.Listed = ReadNameFile(line.FilesFrom, line.NullSeparated ? '\0' : '\n');
+            inputs.ListGiven = true;
         }
-        collection = CollectFiles(names, line.Recursive);
+        collection = CollectFiles(inputs);
     } catch (const EUsage& e) {
-        std::cerr << e.Message() << '\n';
+        std::cerr << e.Message() << std::endl;
         return kExitUsage;
     }
-    for (const TFolderFailure& failure : collection.Unreadable)
-        std::cerr << FormatText(msg::FolderFailed, {failure.Folder, failure.Reason}) << '\n';
-    if (collection.Files.empty() && collection.Unreadable.empty()) {
-        std::cerr << msg::NoBitmapFiles << '\n';
-        return kExitUsage;
+    ReportInputs(collection);
+    const int inputFailures = collection.Failures();
+    if (collection.Files.empty() && inputFailures == 0) {
+        if (!collection.Searched) {
+            std::cerr << msg::NoBitmapFiles << std::endl;
+            return kExitUsage;
+        }
+        // An empty inbox is no fault of the command line.
+        if (!line.Quiet) std::cout << msg::NothingToConvert << std::endl;
     }
 
     TPlanSettings plan;
     plan.OutputDir = line.OutputDir;
     plan.Shard = line.Shard;
     plan.Update = line.Update;
+    plan.CheckSources = line.DryRun;
     const TBatchPlan batch = PlanBatch(collection.Files, plan);
     const int upToDate = line.Update ? batch.UpToDate : -1;
 
@@ -82,7 +97,8 @@ int Run(std::span<const std::string_view> args) {
     settings.DryRun = line.DryRun;
     settings.MakeFolders = !line.OutputDir.empty();
     settings.Trash = line.Trash;
-    if (ShowProgress(line) && !line.DryRun) settings.Progress = &std::cerr;
+    // The progress line draws on the terminal with control characters of its own.
+    if (ShowProgress(line) && !line.DryRun) settings.Progress = &terminal.RawError();
     settings.StopRequested = [&signals] { return signals.Received() != 0; };
 
     const auto start = std::chrono::steady_clock::now();
@@ -91,16 +107,17 @@ int Run(std::span<const std::string_view> args) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     if (line.DryRun) {
         std::cout << DryRunSummaryLine(batch.Files.size(), upToDate) << std::endl;
-        return kExitSuccess;
+        // What would fail fails the dry run too, so that a script can check first.
+        return summary.Totals.Failed + inputFailures > 0 ? kExitFailures : kExitSuccess;
     }
-    summary.FolderFailures = static_cast<int>(collection.Unreadable.size());
+    summary.FolderFailures = inputFailures;
     summary.UpToDate = upToDate;
     const int signal = signals.Received();
     summary.Stopped = signal != 0;
-    if (!line.Quiet) std::cout << ClosingLine(elapsed.count()) << '\n';
+    if (!line.Quiet) std::cout << ClosingLine(elapsed.count()) << std::endl;
     std::cout << SummaryLine(summary) << std::endl;
     if (signal != 0) {
-        std::cerr << StoppedLine(signal) << '\n';
+        std::cerr << StoppedLine(signal) << std::endl;
         return kExitSignalBase + signal;
     }
     return AllWell(summary) ? kExitSuccess : kExitFailures;

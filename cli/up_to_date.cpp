@@ -27,9 +27,12 @@ bool PngUpToDate(const std::string& bitmap, const std::string& png) {
     const std::optional<TLastWrite> source = LastWriteTime(bitmap);
     const std::optional<TLastWrite> dest = LastWriteTime(png);
     if (!source || !dest || !dest->Regular) return false;
-    if (dest->Nanoseconds >= source->Nanoseconds) return true;
     const std::optional<std::int64_t> stamp = StampTakenOver(bitmap);
-    return stamp && dest->Nanoseconds == *stamp;
+    if (!stamp || dest->Nanoseconds != *stamp) return dest->Nanoseconds > source->Nanoseconds;
+    // FAT and exFAT keep no status-change time and report the last-write time
+    // in its place: there the stamp is all there is to go by.
+    if (dest->ChangedNanoseconds == dest->Nanoseconds) return true;
+    return dest->ChangedNanoseconds > source->Nanoseconds;
 }
 
 }  // namespace kelvo

@@ -45,25 +45,34 @@ bool IsSlash(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// "C:\..." or "\\server\share\...", not yet "\\?\...".
-bool IsLongCapable(const std::wstring& path) {
+// "C:\..." or "\\server\share\...", not yet "\\?\..." or a device's "\\.\...".
+bool IsAbsolute(const std::wstring& path) {
     const bool drive = path.size() >= 3 && path[1] == L':' && IsSlash(path[2]);
-    const bool unc = path.size() >= 3 && IsSlash(path[0]) && IsSlash(path[1]) && path[2] != L'?';
+    const bool unc = path.size() >= 3 && IsSlash(path[0]) && IsSlash(path[1]) && path[2] != L'?' &&
+                     path[2] != L'.';
     return drive || unc;
+}
+
+bool IsPrefixed(const std::wstring& path) {
+    return path.size() >= 4 && IsSlash(path[0]) && IsSlash(path[1]) &&
+           (path[2] == L'?' || path[2] == L'.') && IsSlash(path[3]);
 }
 
 }  // namespace
 
 std::wstring SystemPath(std::string_view path) {
     std::wstring wide = Utf8ToWide(path);
-    // Below the limit less room for an 8.3 name, which folders need.
-    if (wide.size() < MAX_PATH - 12 || !IsLongCapable(wide)) return wide;
+    // Below the limit less room for an 8.3 name, which folders need. A
+    // relative path is as long as the current folder makes it.
+    constexpr std::size_t kLimit = MAX_PATH - 12;
+    if (wide.empty() || IsPrefixed(wide) || (wide.size() < kLimit && IsAbsolute(wide))) return wide;
     const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0) return wide;
     std::wstring full(size, L'\0');
     const DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
     if (length == 0 || length >= size) return wide;
     full.resize(length);
+    if (full.size() < kLimit || !IsAbsolute(full)) return wide;
     if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC" + full.substr(1);
     return L"\\\\?\\" + full;
 }

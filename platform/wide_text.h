@@ -15,8 +15,9 @@ std::wstring Utf8ToWideReplacing(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
 
-// `path` as the W file functions take it. An absolute path too long for the
-// classic limit gets the "\\?\" prefix, which also turns "/" into "\" (the
+// `path` as the W file functions take it. A path whose full form is too long
+// for the classic limit (a relative one by the current folder's length) gets
+// that full form with the "\\?\" prefix, which also turns "/" into "\" (the
 // system no longer does once the prefix is there) and drops "." parts.
 std::wstring SystemPath(std::string_view path);
 

@@ -78,7 +78,8 @@ struct BatchCase {
     std::string list;  // written to {list}, and given as standard input
     // Each PNG written, below the tree, with the bitmap it shows.
     std::map<std::string, std::string> pngs;
-    int starts;  // start lines
+    int starts;            // start lines
+    std::string err = {};  // standard error, with the same stand-ins
 };
 
 std::ostream& operator<<(std::ostream& out, const BatchCase& c) {
@@ -111,7 +112,7 @@ TEST_P(Batch, ConvertsTheNamedFilesToTheirPlaces) {
 
     const ProgramRun run = RunKelvoConvert(args, options);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, expand(c.err));
     EXPECT_EQ(StartLines(run.out).size(), static_cast<std::size_t>(c.starts)) << run.out;
     std::set<std::string> expected;
     for (const auto& [png, bitmap] : c.pngs) {
@@ -160,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--files-from={list}"},
                   "{src}/a.bmp\n{src}/notes.txt\n\n{root}/other/d.bmp\n",
                   {{"src/a.png", "src/a.bmp"}, {"other/d.png", "other/d.bmp"}},
-                  2},
+                  2,
+                  "変換しません : {src}/notes.txt : 拡張子が .BMP ではありません\n"},
         BatchCase{"files_from_standard_input_with_folders",
                   {"-r", "--files-from", "-", "{src}/a.bmp"},
                   "{src}/sub\n{root}/other/d.bmp\n",
@@ -194,50 +196,82 @@ TEST(KelvoConvert, NewlineIsPartOfANullSeparatedName) {
     options.input = name + '\0';
     const ProgramRun run = RunKelvoConvert({"-q", "-0", "--files-from=-"}, options);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "変換失敗#1/1 : " + name + " : ファイル " + name + " は開けません（ファイルまたはフォルダがありません）\n");
+    EXPECT_EQ(run.err, "変換失敗#1/1 : " + name + " : ファイル " + name +
+                           " は開けません（ファイルまたはフォルダがありません）\n");
     EXPECT_EQ(PngsBelow(tree.Path()), std::set<std::string>());
 }
 
 // Three runs with --shard=1/3, 2/3 and 3/3 convert every file exactly once,
-// and a copy of the tree elsewhere splits the same way.
-TEST(KelvoConvert, ShardsCoverEveryFileExactlyOnce) {
+// however each run names the files: the name is hashed lexically normalised,
+// so `find tree`, `find ./tree` and `-r tree` split alike, and a copy of the
+// tree named from inside it splits as the tree does.
+TEST(KelvoConvert, ShardsCoverEveryFileExactlyOnceHoweverNamed) {
     test::TempDir dir;
     constexpr int kFiles = 30;
     std::set<std::string> all;
+    std::string found, foundFromDot, foundWithDots;
     for (int i = 0; i < kFiles; ++i) {
-        const std::string name =
-            "tree/" + std::to_string(i % 3) + "/画像 " + std::to_string(i) + ".bmp";
-        fs::create_directories((dir.Path() / name).parent_path());
-        test::WritePicture(dir.File(name), static_cast<std::uint32_t>(i), false, 5, 3);
-        all.insert(name.substr(5));
+        const std::string below = std::to_string(i % 3) + "/画像 " + std::to_string(i) + ".bmp";
+        fs::create_directories(dir.Path() / "tree" / std::to_string(i % 3));
+        test::WritePicture(dir.File("tree/" + below), static_cast<std::uint32_t>(i), false, 5, 3);
+        all.insert(below);
+        found += "tree/" + below + "\n";
+        foundFromDot += "./tree/" + below + "\n";
+        foundWithDots += "tree/1/..//" + below + "\n";
     }
     fs::copy(dir.Path() / "tree", dir.Path() / "copy", fs::copy_options::recursive);
-    const auto shardOf = [&](const std::string& folder, int k) {
-        const ProgramRun run =
-            RunKelvoConvert({"-n", "-r", "--shard=" + std::to_string(k) + "/3", dir.File(folder)});
+    struct Spelling {
+        std::string what;
+        std::vector<std::string> args;
+        std::string list;
+        std::string from = {};  // the working folder below `dir`
+    };
+    const Spelling spellings[] = {
+        {"find tree", {"--files-from=-"}, found},
+        {"find ./tree", {"--files-from=-"}, foundFromDot},
+        {"-r tree", {"-r", "tree"}, ""},
+        {"-r ./tree//", {"-r", "./tree//"}, ""},
+        {"tree/1/..//", {"--files-from=-"}, foundWithDots},
+    };
+    // The files a run shares out, by their path below the tree.
+    const auto share = [&](const Spelling& spelling, int k, bool dryRun) {
+        std::vector<std::string> args = spelling.args;
+        args.insert(args.begin(), "--shard=" + std::to_string(k) + "/3");
+        if (dryRun) args.insert(args.begin(), "-n");
+        test::RunOptions options;
+        options.input = spelling.list;
+        options.workingFolder = (dir.Path() / spelling.from).string();
+        const ProgramRun run = RunKelvoConvert(args, options);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        std::set<std::string> files;
+        std::multiset<std::string> files;
         for (const std::string& line : StartLines(run.out)) {
-            const auto from = line.find(" : ") + 3 + dir.File(folder).size() + 1;
-            files.insert(line.substr(from, line.find(" -> ") - from));
+            const std::string source = line.substr(0, line.find(" -> "));
+            const auto name = source.rfind('/');
+            files.insert(source.substr(source.rfind('/', name - 1) + 1));
         }
         return files;
     };
     std::multiset<std::string> covered;
     for (int k = 1; k <= 3; ++k) {
-        const std::set<std::string> share = shardOf("tree", k);
-        EXPECT_FALSE(share.empty()) << "shard " << k;
-        EXPECT_EQ(shardOf("copy", k), share) << "shard " << k << " depends on where the tree lies";
-        covered.insert(share.begin(), share.end());
+        SCOPED_TRACE("shard " + std::to_string(k));
+        const std::multiset<std::string> first = share(spellings[0], k, true);
+        EXPECT_FALSE(first.empty());
+        for (const Spelling& spelling : spellings)
+            EXPECT_EQ(share(spelling, k, true), first) << spelling.what;
+        covered.insert(first.begin(), first.end());
+        const Spelling tree = {"-r . in tree", {"-r", "."}, "", "tree"};
+        const Spelling copy = {"-r . in copy", {"-r", "."}, "", "copy"};
+        EXPECT_EQ(share(copy, k, true), share(tree, k, true)) << "depends on where the tree lies";
     }
     EXPECT_EQ(covered, std::multiset<std::string>(all.begin(), all.end()));
 
-    // Converting for real: each shard's PNGs, and all of them together.
+    // Converting for real, each share named another way: every file once.
+    std::multiset<std::string> converted;
     for (int k = 1; k <= 3; ++k) {
-        const ProgramRun run =
-            RunKelvoConvert({"-q", "-r", "--shard=" + std::to_string(k) + "/3", dir.File("tree")});
-        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const std::multiset<std::string> files = share(spellings[k - 1], k, false);
+        converted.insert(files.begin(), files.end());
     }
+    EXPECT_EQ(converted, std::multiset<std::string>(all.begin(), all.end()));
     EXPECT_EQ(PngsBelow(dir.Path() / "tree").size(), all.size());
 }
 
@@ -262,7 +296,8 @@ TEST(KelvoConvert, OutputDirThatCannotBeMadeFailsEachFile) {
         RunKelvoConvert({"-r", "-o", tree.File("blocker/out"), tree.File("other")});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "変換失敗#1/1 : " + tree.File("other/d.bmp") + " : フォルダ " +
-                           tree.File("blocker/out") + " を作成できません\n");
+                           tree.File("blocker/out") +
+                           " を作成できません（パスの途中がフォルダではありません）\n");
 }
 
 // --- Update ------------------------------------------------------------------
@@ -325,6 +360,36 @@ TEST(KelvoConvert, UpdateConvertsOnlyMissingAndOlderPngs) {
     }
 }
 
+// A bitmap rewritten after its PNG was written converts again, even when its
+// two-second stamp is the one the PNG took over (--timestamp), or its time is
+// the PNG's own to the last tick (--no-timestamp).
+TEST(KelvoConvert, UpdateConvertsABitmapRewrittenWithinTheSameTwoSeconds) {
+    for (const std::string option : {"--timestamp", "--no-timestamp"}) {
+        SCOPED_TRACE(option);
+        test::TempDir dir;
+        const std::string bmp = dir.File("a.bmp"), png = dir.File("a.png");
+        test::WritePicture(bmp, 1);
+        // An even second a day ahead: written later than the PNG, whatever
+        // the clock says when the test runs.
+        const std::time_t later = (std::time(nullptr) + 86400) / 2 * 2;
+        SetModified(bmp, later, 200'000'000);
+        ASSERT_EQ(RunKelvoConvert({"-u", option, bmp}).exitStatus, 0);
+
+        const test::TestPicture rewritten = test::WritePicture(bmp, 2);
+        if (option == "--timestamp") {
+            SetModified(bmp, later + 1, 500'000'000);  // the PNG's stamp still
+        } else {
+            struct stat written {};
+            ASSERT_EQ(::stat(png.c_str(), &written), 0);
+            SetModified(bmp, written.st_mtim.tv_sec, written.st_mtim.tv_nsec);
+        }
+        const ProgramRun run = RunKelvoConvert({"-u", option, bmp});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(StartLines(run.out).size(), 1u) << run.out;
+        test::ExpectPngShows(png, rewritten);
+    }
+}
+
 // --- Folders that cannot be read ------------------------------------------------
 
 // Runs kelvo-convert as an ordinary user: as root through setpriv (a copy of the
@@ -364,8 +429,8 @@ TEST(KelvoConvert, RecursiveReportsFoldersItCannotRead) {
     fs::permissions(dir.Path() / "top/locked", fs::perms::owner_write);
 
     const std::string locked = dir.File("top/locked");
-    const std::string failure =
-        "変換失敗 : " + locked + " : フォルダ " + locked + " は読めません\n";
+    const std::string failure = "変換失敗 : " + locked + " : フォルダ " + locked +
+                                " は読めません（アクセスが拒否されました）\n";
     const ProgramRun below = RunKelvoConvert({"-r", "-q", dir.File("top")}, user.Options());
     EXPECT_EQ(below.exitStatus, 1);
     EXPECT_EQ(below.err, failure);

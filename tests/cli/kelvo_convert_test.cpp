@@ -2,6 +2,7 @@
 // are checked in the written bytes, pictures through libpng.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ namespace fs = std::filesystem;
 using test::Lines;
 using test::ProgramRun;
 using test::RunKelvoConvert;
+using namespace std::string_literals;
 
 const std::string kClosingPrefix = "変換終了しました 所要時間:";
 
@@ -197,7 +200,8 @@ TEST(KelvoConvert, UsageErrorsNameTheOptionAndWhatItAllows) {
         {{a, "-o"}, "-o には値が必要です（使える値: フォルダの名前）"},
         {{"--output-dir=", a}, "--output-dir の値 '' は使えません（使える値: フォルダの名前）"},
         {{"--files-from=" + dir.File("missing.txt")},
-         "--files-from のファイル " + dir.File("missing.txt") + " は読めません"},
+         "--files-from のファイル " + dir.File("missing.txt") +
+             " は読めません（ファイルまたはフォルダがありません）"},
         {{a, dir.Path().string()},
          dir.Path().string() +
              " はフォルダです（フォルダの中のBMPファイルを変換するには -r を付けてください）"},
@@ -294,7 +298,8 @@ TEST(KelvoConvert, FailuresAreReportedWithTheirReasonAndLeaveOldFilesAlone) {
                   failed(2, dir.File("broken.bmp"), "ビットマップイメージが不正です"),
                   failed(3, dir.File("empty.bmp"), "ビットマップイメージが不正です"),
                   failed(5, dir.File("missing.bmp"),
-                         "ファイル " + dir.File("missing.bmp") + " は開けません（ファイルまたはフォルダがありません）"),
+                         "ファイル " + dir.File("missing.bmp") +
+                             " は開けません（ファイルまたはフォルダがありません）"),
                   // twin.bmp already makes twin.png.
                   failed(6, dir.File("twin.BMP"),
                          "変換先 " + dir.File("twin.png") + " は " + dir.File("twin.bmp") +
@@ -368,6 +373,158 @@ TEST(KelvoConvert, RecursiveConvertsBitmapsAllLevelsDownWithAnyNames) {
                             dir.File("写真 フォルダ/深い 階層/夏.png"));
     EXPECT_EQ(lines[2], "変換開始#3/3 : " + dir.File("z.bmp") + " -> " + dir.File("z.png"));
 }
+
+// --- Named inputs -------------------------------------------------------------
+
+// The list's text in UTF-16LE after its byte order mark, as PowerShell's `>`
+// writes it; through iconv.
+std::string Utf16List(const std::string& text) {
+    const iconv_t convert = ::iconv_open("UTF-16LE", "UTF-8");
+    EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
+    std::string in = text, out(text.size() * 4 + 2, '\0');
+    char* from = in.data();
+    char* to = out.data() + 2;
+    std::size_t left = in.size(), room = out.size() - 2;
+    EXPECT_NE(::iconv(convert, &from, &left, &to, &room), static_cast<std::size_t>(-1));
+    ::iconv_close(convert);
+    out.resize(out.size() - room);
+    out[0] = '\xFF', out[1] = '\xFE';
+    return out;
+}
+
+struct InputCase {
+    std::string name;
+    // "{d}" stands for the fixture's folder, "{list}" for a name list holding `list`.
+    std::vector<std::string> args;
+    std::string list;
+    // Standard output without the closing line, the summary cut before its
+    // byte counts; standard error.
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    int exitStatus;
+};
+
+std::ostream& operator<<(std::ostream& out, const InputCase& c) {
+    return out << c.name;
+}
+
+class NamedInputs : public testing::TestWithParam<InputCase> {};
+
+// Each named file, folder and listed name gives a line: converted, failed, or
+// left out with a warning; none vanishes without a word.
+TEST_P(NamedInputs, AreEachAccountedFor) {
+    const InputCase& c = GetParam();
+    test::TempDir dir;
+    const test::TestPicture picture = WritePicture(dir.File("a.bmp"), 3);
+    test::WriteBytes(dir.File("notes.txt"), {'x'});
+    fs::create_directory(dir.Path() / "empty");
+    ASSERT_EQ(::mkfifo(dir.File("pipe.bmp").c_str(), 0600), 0);
+    const auto expand = [&](std::string text) {
+        for (const auto& [key, value] :
+             {std::pair<std::string, std::string>{"{d}", dir.Path().string()},
+              {"{list}", dir.File("list.txt")}}) {
+            for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                text.replace(at, key.size(), value);
+        }
+        return text;
+    };
+    const std::string list = expand(c.list);
+    std::ofstream(dir.File("list.txt"), std::ios::binary)
+        << (c.name == "list_in_utf16" ? Utf16List(list) : list);
+    std::vector<std::string> args = {"-j1"};
+    for (const std::string& arg : c.args) args.push_back(expand(arg));
+
+    const ProgramRun run = RunKelvoConvert(args);
+    EXPECT_EQ(run.exitStatus, c.exitStatus);
+    std::vector<std::string> out;
+    for (std::string line : Lines(run.out)) {
+        if (IsClosingLine(line)) continue;
+        if (line.starts_with("成功 ")) line = line.substr(0, line.find("、読み込み"));
+        out.push_back(line);
+    }
+    std::vector<std::string> expectedOut, expectedErr;
+    for (const std::string& line : c.out) expectedOut.push_back(expand(line));
+    for (const std::string& line : c.err) expectedErr.push_back(expand(line));
+    EXPECT_EQ(out, expectedOut);
+    EXPECT_EQ(Lines(run.err), expectedErr);
+    if (fs::exists(dir.File("a.png"))) ExpectPngShows(dir.File("a.png"), picture);
+    EXPECT_EQ(fs::file_size(dir.File("a.bmp")), test::ReadWholeFile(dir.File("a.bmp")).size());
+    EXPECT_EQ(test::ReadWholeFile(dir.File("a.bmp"))[0], 'B') << "the bitmap was overwritten";
+}
+
+const std::string kConvertA = "変換開始#1/1 : {d}/a.bmp -> {d}/a.png";
+const std::string kMissing =
+    "ファイル {d}/missing.bmp は開けません（ファイルまたはフォルダがありません）";
+
+INSTANTIATE_TEST_SUITE_P(
+    KelvoConvert, NamedInputs,
+    testing::Values(
+        InputCase{"missing_file_beside_a_good_one",
+                  {"{d}/missing.bmp", "{d}/a.bmp"},
+                  "",
+                  {"変換開始#1/2 : {d}/missing.bmp -> {d}/missing.png",
+                   "変換開始#2/2 : {d}/a.bmp -> {d}/a.png", "成功 1件、失敗 1件"},
+                  {"変換失敗#1/2 : {d}/missing.bmp : " + kMissing},
+                  1},
+        InputCase{"recursive_missing_folder",
+                  {"-r", "{d}/nowhere", "{d}/a.bmp"},
+                  "",
+                  {kConvertA, "成功 1件、失敗 1件"},
+                  {"変換失敗 : {d}/nowhere : {d}/nowhere "
+                   "は読めません（ファイルまたはフォルダがありません）"},
+                  1},
+        InputCase{"recursive_empty_folder",
+                  {"-r", "{d}/empty"},
+                  "",
+                  {"変換するBMPファイルはありません", "成功 0件、失敗 0件"},
+                  {},
+                  0},
+        InputCase{"dry_run_marks_what_would_fail",
+                  {"-n", "{d}/missing.bmp", "{d}/pipe.bmp", "{d}/a.bmp"},
+                  "",
+                  {"変換開始#1/3 : {d}/missing.bmp -> {d}/missing.png（ドライラン）",
+                   "変換開始#2/3 : {d}/pipe.bmp -> {d}/pipe.png（ドライラン）",
+                   "変換開始#3/3 : {d}/a.bmp -> {d}/a.png（ドライラン）",
+                   "ドライラン: 変換するファイル 3件（何も書いていません）"},
+                  {"変換失敗#1/3 : {d}/missing.bmp : " + kMissing,
+                   "変換失敗#2/3 : {d}/pipe.bmp : ファイル {d}/pipe.bmp は開けません"
+                   "（通常のファイルではありません）"},
+                  1},
+        InputCase{"list_with_crlf",
+                  {"--files-from={list}"},
+                  "{d}/a.bmp\r\n",
+                  {kConvertA, "成功 1件、失敗 0件"},
+                  {},
+                  0},
+        InputCase{"list_with_byte_order_mark",
+                  {"--files-from={list}"},
+                  "\xEF\xBB\xBF{d}/a.bmp\n",
+                  {kConvertA, "成功 1件、失敗 0件"},
+                  {},
+                  0},
+        InputCase{"list_in_utf16",
+                  {"--files-from={list}"},
+                  "{d}/a.bmp\r\n",
+                  {kConvertA, "成功 1件、失敗 0件"},
+                  {},
+                  0},
+        InputCase{
+            "list_with_names_it_cannot_take",
+            {"--files-from={list}"},
+            "{d}/notes.txt\n{d}/empty\n{d}/a.bmp\0.bmp\n{d}/a.bmp\n"s,
+            {kConvertA, "成功 1件、失敗 1件"},
+            {"変換しません : {d}/notes.txt : 拡張子が .BMP ではありません",
+             "変換しません : {d}/empty : フォルダです（フォルダの中のBMPファイルを変換するには -r "
+             "を付けてください）",
+             "変換失敗 : {d}/a.bmp\0.bmp : 名前にヌル文字があります"s},
+            1},
+        InputCase{"empty_list",
+                  {"--files-from={list}"},
+                  "\n",
+                  {"変換するBMPファイルはありません", "成功 0件、失敗 0件"},
+                  {},
+                  0}),
+    [](const auto& param) { return param.param.name; });
 
 // One file and two processors: its image data is deflated on both, a stream
 // of other bytes with the same filtered rows and the same pixels.

@@ -63,6 +63,8 @@ pid_t Spawn(const std::vector<std::string>& args, const RunOptions& options,
     envp.push_back(nullptr);
 
     SpawnActions actions;
+    if (!options.workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(actions.get(), options.workingFolder.c_str());
     posix_spawn_file_actions_addopen(actions.get(), 0, inputFile.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(actions.get(), 1, outFile.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);

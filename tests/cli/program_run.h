@@ -23,6 +23,7 @@ struct RunOptions {
     // Run through this command (e.g. one that changes the user); searched in PATH.
     std::vector<std::string> prefix;
     std::string executable = KELVO_CONVERT_EXECUTABLE;
+    std::string workingFolder;  // empty: ours
 };
 
 ProgramRun RunKelvoConvert(const std::vector<std::string>& args, const RunOptions& options = {});

@@ -65,5 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgressCase{"dry_run", {"-n", "--progress"}, true, false}),
     [](const auto& param) { return param.param.name; });
 
+// A name's control characters would clear the screen and ring the bell on a
+// terminal: there they show escaped, while a file gets the name's own bytes.
+TEST(KelvoConvert, ControlCharactersInNamesShowEscapedOnATerminal) {
+    test::TempDir dir;
+    const std::string name = dir.File("a\x1b[2Jb\x07.bmp");
+    test::WriteBytes(name, {'B', 'M'});
+    const ProgramRun run = test::RunKelvoConvertOnTerminal({"--no-progress", name});
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::string shown = dir.File("a\\x1b[2Jb\\x07.bmp");
+    EXPECT_NE(run.err.find("変換失敗#1/1 : " + shown + " : ビットマップイメージが不正です"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("変換開始#1/1 : " + name + " -> "), std::string::npos) << run.out;
+}
+
 }  // namespace
 }  // namespace kelvo

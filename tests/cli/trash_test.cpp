@@ -1,7 +1,9 @@
 // kelvo-convert --trash: a bitmap whose PNG read back matches goes to the home
 // trash in the freedesktop.org layout (files/, info/NAME.trashinfo with its
 // escaped original path and deletion time), from where moving it back restores
-// it; a bitmap that cannot be trashed, or whose PNG does not match, stays.
+// it; a bitmap that cannot be trashed, or whose PNG does not match, stays; on a
+// volume every user may write to, another user's folder where the trash would
+// be is never used.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/cli/picture_checks.h"
 #include "tests/cli/program_run.h"
 #include "tests/support/png_oracle.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_volume.h"
 
 namespace kelvo {
 namespace {
@@ -143,6 +148,48 @@ TEST(KelvoConvert, TrashKeepsBitmapsItCannotTrashOrVerify) {
         << altered.err;
     EXPECT_EQ(test::ReadWholeFile(dir.File("a.bmp")), bytes);
     EXPECT_FALSE(fs::exists(dir.Path() / "data/Trash/files/a.bmp"));
+}
+
+TEST(KelvoConvert, TrashKeepsBitmapsOutOfAnotherUsersFolderOnASharedVolume) {
+    if (::geteuid() != 0) GTEST_SKIP() << "playing two users needs the superuser";
+    if (::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
+    test::TempDir scratch;
+    const test::TestVolume volume(test::VolumeKind::Tmpfs, scratch.Path());
+    if (!volume.Failure().empty()) GTEST_SKIP() << volume.Failure();
+    const unsigned user = 65534, attacker = 4242;
+    const auto own = [](const fs::path& path, unsigned owner) {
+        ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << path;
+    };
+    // The program where that user can run it.
+    fs::permissions(scratch.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    test::RunOptions asUser;
+    asUser.executable = (scratch.Path() / "kelvo-convert").string();
+    fs::copy_file(KELVO_CONVERT_EXECUTABLE, asUser.executable);
+    asUser.prefix = {"setpriv", "--reuid=" + std::to_string(user),
+                     "--regid=" + std::to_string(user), "--clear-groups"};
+    asUser.environment = {"XDG_DATA_HOME=" + scratch.File("data")};
+
+    const fs::path folder = volume.Top() / "scans";
+    fs::create_directory(folder);
+    own(folder, user);
+    const std::string bitmap = (folder / "a.bmp").string();
+    const test::TestPicture picture = test::WritePicture(bitmap, 1);
+    own(bitmap, user);
+    const auto bytes = test::ReadWholeFile(bitmap);
+    const fs::path planted = volume.Top() / (".Trash-" + std::to_string(user));
+    fs::create_directory(planted);
+    fs::permissions(planted, fs::perms::all);
+    own(planted, attacker);
+
+    const ProgramRun run = RunKelvoConvert({"--trash", bitmap}, asUser);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "ごみ箱移動失敗#1/1 : " + bitmap + " : ごみ箱 " + planted.string() +
+                           " を使えません（ほかのユーザーのフォルダです）\n");
+    test::ExpectPngShows((folder / "a.png").string(), picture);
+    EXPECT_EQ(test::ReadWholeFile(bitmap), bytes);
+    EXPECT_TRUE(fs::is_empty(planted));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // as Windows editors write them.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "cli/file_collection.h"
 #include "cli/name_list.h"
 #include "platform/utf8_path.h"
+#include "platform/wide_text.h"
 #include "tests/cli/windows/wide_named_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,15 +34,32 @@ TEST(WindowsFileNames, FolderWalkFindsNamesOutsideTheCodePage) {
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\下\\" + kBitmap, "x"));
     ASSERT_TRUE(test::WriteWideNamedFile(top + "\\メモ.txt", "x"));
 
-    const TCollection found = CollectFiles({top}, true);
+    TNamedInputs inputs;
+    inputs.Arguments = {top};
+    inputs.Recursive = true;
+    const TCollection found = CollectFiles(inputs);
     ASSERT_EQ(found.Files.size(), 2u);
-    EXPECT_TRUE(found.Unreadable.empty());
+    EXPECT_TRUE(found.Notes.empty());
     // Sorted as UTF-8 bytes, with the system's separators as the user sees them,
     // and the part below the named folder with "/" as on every system.
     EXPECT_EQ(found.Files[0].Source, top + "\\" + kBitmap);
     EXPECT_EQ(found.Files[0].Relative, kBitmap);
     EXPECT_EQ(found.Files[1].Source, top + "\\下\\" + kBitmap);
     EXPECT_EQ(found.Files[1].Relative, "下/" + kBitmap);
+}
+
+// A relative name is as long as the current folder makes it: past the classic
+// limit it reaches the system in full under the long-path prefix, as the
+// folder walk and every file's opening need.
+TEST(WindowsFileNames, LongRelativeNamesReachTheSystemInFull) {
+    std::string relative;
+    for (int i = 0; i < 6; ++i)
+        relative += "長いフォルダの名前_0123456789_abcdefghijklmnopqrstuvwxyz\\";
+    relative += "写真.bmp";
+    const std::wstring path = SystemPath(relative);
+    EXPECT_TRUE(path.starts_with(L"\\\\?\\")) << WideToUtf8(path);
+    EXPECT_TRUE(path.ends_with(Utf8ToWide("\\" + relative))) << WideToUtf8(path);
+    EXPECT_EQ(SystemPath("a.bmp"), L"a.bmp") << "a short name stays as written";
 }
 
 TEST(WindowsFileNames, PngNamesKeepTheNamesAndUseBackslashes) {
@@ -67,8 +84,7 @@ std::ostream& operator<<(std::ostream& out, const NameListCase& c) {
 class WindowsNameList : public testing::TestWithParam<NameListCase> {};
 
 TEST_P(WindowsNameList, ReadsNamesAsWindowsEditorsWriteThem) {
-    std::istringstream in(GetParam().text);
-    EXPECT_EQ(ReadNames(in, GetParam().separator), GetParam().names);
+    EXPECT_EQ(ReadNames(GetParam().text, GetParam().separator), GetParam().names);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +111,25 @@ TEST(WindowsNameList, ReadsAFileWithANameOutsideTheCodePage) {
     const std::string list = scratch.File("名前 \xF0\x9F\x98\x80.txt");
     ASSERT_TRUE(test::WriteWideNamedFile(list, "a.bmp\r\n" + kBitmap + "\r\n"));
     EXPECT_EQ(ReadNameFile(list, '\n'), (std::vector<std::string>{"a.bmp", kBitmap}));
+}
+
+// What `dir /b > list.txt` writes in a Japanese console: Shift_JIS, which no
+// Windows name can be read as. That line fails alone; the others convert.
+TEST(WindowsNameList, ALineThatIsNoUtf8FailsAlone) {
+    test::TempDir scratch;
+    const std::string list = scratch.File("list.txt");
+    const std::string shiftJis = "\x8E\xCA\x90\x5E.bmp";  // 写真.bmp
+    ASSERT_TRUE(test::WriteWideNamedFile(list, shiftJis + "\r\n" + scratch.File("a.bmp") + "\r\n"));
+    TNamedInputs inputs;
+    inputs.Listed = ReadNameFile(list, '\n');
+    inputs.ListGiven = true;
+    const TCollection found = CollectFiles(inputs);
+    ASSERT_EQ(found.Files.size(), 1u);
+    EXPECT_EQ(found.Files[0].Source, scratch.File("a.bmp"));
+    ASSERT_EQ(found.Notes.size(), 1u);
+    EXPECT_EQ(found.Notes[0].Name, shiftJis);
+    EXPECT_EQ(found.Notes[0].Reason, "名前が UTF-8 のテキストではありません");
+    EXPECT_TRUE(found.Notes[0].Failure);
 }
 
 }  // namespace

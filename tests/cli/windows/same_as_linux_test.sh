@@ -4,7 +4,8 @@
 # PNG files, case by case from the table below. Names carry Japanese, spaces
 # and characters outside every ANSI code page; missing and damaged bitmaps,
 # usage errors, name lists (also CR LF ones with a byte order mark, as Windows
-# editors write them), dry runs and second runs with -u.
+# editors write them), dry runs, second runs with -u, and a folder whose path
+# is longer than Windows' classic limit.
 # same_as_linux_test.sh KELVO_CONVERT_EXE LINUX_BUILD_DIR CORPORA_DIR
 set -eu
 exe=$1 linux=$2 corpora=$3
@@ -144,6 +145,26 @@ case_dry_run() {
     bitmap pal8.bmp "一.bmp"
     printf '%s\n' -n "一.bmp"
     expect=0
+}
+# A folder whose path is past Windows' classic 260 characters.
+case_long_folder() {
+    local long=長いフォルダの名前_0123456789_abcdefghijklmnopqrstuvwxyz_0123456789
+    local path="$long/$long/$long/$long/$long"
+    mkdir -p "$path/下"
+    bitmap pal8.bmp "$path/一.bmp"
+    bitmap rgb24.bmp "$path/下/二.BMP"
+    printf '%s\n' --engine=zlib -r -o "出力" "$path"
+    expect=0
+}
+# Each named input gives a line: a missing folder fails, an empty one and a
+# listed name that is no bitmap's do not, the bitmap converts.
+case_named_inputs() {
+    bitmap pal8.bmp "ある.bmp"
+    echo text >"メモ.txt"
+    mkdir "空 フォルダ"
+    printf '%s\n' "メモ.txt" "空 フォルダ" "ある.bmp" >"名前.txt"
+    printf '%s\n' --engine=zlib -r "ない フォルダ" --files-from="名前.txt"
+    expect=1
 }
 case_unreadable_name_list() {
     printf '%s\n' --files-from="ない.txt"

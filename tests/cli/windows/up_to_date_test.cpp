@@ -82,7 +82,8 @@ TEST_P(WindowsUpToDate, ComparesThePngWithItsBitmap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Times, WindowsUpToDate,
-    testing::Values(UpToDateCase{"newer", kSecond, true}, UpToDateCase{"same", 0, true},
+    // Written in the same tick: which came first cannot be told, so it converts again.
+    testing::Values(UpToDateCase{"newer", kSecond, true}, UpToDateCase{"same", 0, false},
                     UpToDateCase{"one_tick_older", -1, false},
                     UpToDateCase{"an_hour_older", -3600 * kSecond, false},
                     // The bitmap's stamp, two-second and local, as the conversion sets it.
