@@ -33,17 +33,21 @@ std::optional<TFileIdentity> IdentityOf(const fs::path& path) {
     if (!file.Valid()) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
-    // The change time moves with every write, rename and attribute change;
-    // a file put in place keeps its creation time from the name it replaced.
+    // The change time moves with every write, rename and attribute change (a
+    // file put in place keeps its creation time from the name it replaced);
+    // a file system without one gives the last write.
     FILE_BASIC_INFO basic{};
-    if (!::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic))
-        return std::nullopt;
+    const std::int64_t changed =
+        ::GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) &&
+                basic.ChangeTime.QuadPart != 0
+            ? basic.ChangeTime.QuadPart
+            : Ticks(info.ftLastWriteTime);
     return TFileIdentity{
         info.dwVolumeSerialNumber,
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
         static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
                                   info.nFileSizeLow),
-        Ticks(info.ftLastWriteTime), basic.ChangeTime.QuadPart};
+        Ticks(info.ftLastWriteTime), changed};
 }
 
 }  // namespace
