@@ -11,6 +11,7 @@
 #include "app/japanese_ui.h"
 #include "app/single_instance.h"
 #include "core/command_line_files.h"
+#include "platform/rewrite_backup.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     form1.Form2 = &form2;
     form1.InitializeFromSettings(
         QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
+    for (const std::string& line : kelvo::RestoreInterruptedRewrites()) form1.AppendLog(line);
     form1.DropFilesWhenShown(std::move(files));
 
     kelvo::TSingleInstance instance;

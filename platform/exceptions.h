@@ -30,7 +30,7 @@ public:
     explicit EStreamError(std::string message, int systemError = 0)
         : Exception(std::move(message)), systemError_(systemError) {}
     // The system's error code (errno, or GetLastError on Windows),
-    // kNotRegularFile, or 0 when none is known.
+    // kNotRegularFile, kForeignLink, or 0 when none is known.
     int SystemError() const noexcept { return systemError_; }
 
 private:
@@ -39,6 +39,9 @@ private:
 
 // Our own code beside the system's: the path names a pipe, device or socket.
 inline constexpr int kNotRegularFile = -1;
+// And: the path leads through a symbolic link that another user put in a
+// folder everyone may write, which the system's own rule would not follow.
+inline constexpr int kForeignLink = -2;
 
 // The system's code for a folder where a file was wanted.
 #ifdef _WIN32

@@ -25,6 +25,10 @@ public:
     // Raises EFCreateError (fmCreate) or EFOpenError with the path; a folder,
     // pipe, device or socket fails at once.
     TFileStream(const std::string& path, unsigned mode);
+    // Takes over a file already open for reading and writing (a descriptor, or
+    // a HANDLE on Windows), with the lock or share mode it was opened with;
+    // `path` names it in messages.
+    TFileStream(std::intptr_t handle, const std::string& path);
     ~TFileStream() override;
 
     std::size_t Read(void* buffer, std::size_t count) override;
@@ -37,6 +41,7 @@ public:
     int FlushToDisk();
 
     const std::string& FileName() const { return path_; }
+    std::intptr_t SystemHandle() const { return handle_; }
 
 private:
     std::string path_;

@@ -63,6 +63,9 @@ TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path) {
     handle_ = fd;
 }
 
+TFileStream::TFileStream(std::intptr_t handle, const std::string& path)
+    : path_(path), handle_(handle) {}
+
 TFileStream::~TFileStream() {
     if (handle_ >= 0) ::close(Descriptor(handle_));
 }

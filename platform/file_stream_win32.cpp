@@ -80,6 +80,9 @@ TFileStream::TFileStream(const std::string& path, unsigned mode) : path_(path) {
     handle_ = reinterpret_cast<std::intptr_t>(handle);
 }
 
+TFileStream::TFileStream(std::intptr_t handle, const std::string& path)
+    : path_(path), handle_(handle) {}
+
 TFileStream::~TFileStream() {
     ::CloseHandle(Handle(handle_));
 }

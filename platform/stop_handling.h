@@ -10,5 +10,10 @@ bool NoteFirstStop(int signal) noexcept;
 void RemoveLiveTemporaries() noexcept;
 // Each system's own removal, safe where its handler runs.
 void RemoveFileForStop(const char* path) noexcept;
+// Ends the process with `code` now, or when the last TStopHold ends: returns
+// only in the second case.
+void EndProcessForStop(int code) noexcept;
+// Each system's own immediate end of the process.
+[[noreturn]] void ExitForStop(int code) noexcept;
 
 }  // namespace kelvo

@@ -27,6 +27,11 @@ struct Slot {
 
 Slot liveTemporaries[kSlots];
 std::atomic<int> firstSignal{0};
+// A stop's exit status waits here while a rewrite holds it. The handler stores
+// it before it looks at the holds, a hold's end drops its count before it
+// looks at the status: one of the two always sees the other.
+std::atomic<int> holds{0};
+std::atomic<int> deferredExit{0};
 
 void ReadName(const Slot& slot, char* name) {
     for (std::size_t i = 0; i < kPathBytes; ++i) {
@@ -87,6 +92,24 @@ void RemoveLiveTemporaries() noexcept {
         // fence, ThreadSanitizer understands it.
         if (slot.state.fetch_add(0, std::memory_order_release) == before) RemoveFileForStop(name);
     }
+}
+
+void EndProcessForStop(int code) noexcept {
+    deferredExit.store(code);
+    if (holds.load() == 0) ExitForStop(code);
+}
+
+TStopHold::TStopHold() noexcept {
+    holds.fetch_add(1);
+}
+
+TStopHold::~TStopHold() {
+    if (holds.fetch_sub(1) != 1) return;
+    const int code = deferredExit.load();
+    if (code == 0) return;
+    // Temporaries may have been added since the handler ran.
+    RemoveLiveTemporaries();
+    ExitForStop(code);
 }
 
 int TStopSignals::Received() const noexcept {

@@ -17,7 +17,7 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void OnStopSignal(int signal) {
     if (NoteFirstStop(signal)) return;
     RemoveLiveTemporaries();
-    ::_exit(128 + signal);
+    EndProcessForStop(128 + signal);
 }
 
 }  // namespace
@@ -28,6 +28,10 @@ struct TStopSignals::TPrevious {
 
 void RemoveFileForStop(const char* path) noexcept {
     ::unlink(path);
+}
+
+void ExitForStop(int code) noexcept {
+    ::_exit(code);
 }
 
 TStopSignals::TStopSignals() : previous_(std::make_unique<TPrevious>()) {

@@ -36,7 +36,10 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     if (first && signal != SIGTERM) return TRUE;
     if (first) ::Sleep(kClosingGraceMs);
     RemoveLiveTemporaries();
-    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(128 + signal));
+    EndProcessForStop(128 + signal);
+    // A rewrite in place is under way and ends the process when it is done;
+    // returning would let the system end it now.
+    ::Sleep(INFINITE);
     return TRUE;
 }
 
@@ -51,6 +54,12 @@ void RemoveFileForStop(const char* path) noexcept {
     } catch (...) {
         // Out of memory for the name: the file stays, the process still ends.
     }
+}
+
+void ExitForStop(int code) noexcept {
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+    // TerminateProcess does not return for the calling process.
+    ::ExitProcess(static_cast<UINT>(code));
 }
 
 TStopSignals::TStopSignals() {

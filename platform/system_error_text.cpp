@@ -7,6 +7,7 @@ namespace kelvo {
 
 std::string SystemErrorText(int error) {
     if (error == kNotRegularFile) return "通常のファイルではありません";
+    if (error == kForeignLink) return "ほかのユーザーが置いたシンボリックリンクです";
     switch (SystemErrorKind(error)) {
         case TSystemErrorKind::AccessDenied:
             return "アクセスが拒否されました";

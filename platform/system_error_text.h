@@ -7,7 +7,7 @@
 namespace kelvo {
 
 // `error` is the system's error code (errno, or GetLastError on Windows) or
-// kNotRegularFile.
+// kNotRegularFile or kForeignLink.
 std::string SystemErrorText(int error);
 
 }  // namespace kelvo

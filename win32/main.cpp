@@ -7,6 +7,7 @@
 
 #include "core/command_line_files.h"
 #include "core/settings_location.h"
+#include "platform/rewrite_backup.h"
 #include "win32/main_window.h"
 #include "win32/message_boxes.h"
 #include "win32/options_dialog.h"
@@ -35,6 +36,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         kelvo::TForm2 form2;
         kelvo::TForm1 form1(form2);
         form1.InitializeFromSettings(kelvo::ExecutableFileName());
+        for (const std::string& line : kelvo::RestoreInterruptedRewrites()) form1.AppendLog(line);
         form1.DropFilesWhenShown(files);
         form1.Show();
         return form1.RunMessageLoop();

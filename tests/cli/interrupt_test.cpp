@@ -35,13 +35,29 @@ std::set<std::string> NamesIn(const fs::path& folder) {
     return names;
 }
 
-// Waits until a file other than `known` shows in the folder: the PNG under way.
+// True when some process holds open a file in `folder` that is not one of
+// `known`: a temporary without a name shows only there.
+bool OpenedBySomeProcess(const fs::path& folder, const std::set<std::string>& known) {
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", error)) {
+            const fs::path file = fs::read_symlink(fd.path(), error);
+            if (!error && file.parent_path() == folder && !known.contains(file.filename().string()))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Waits until a file other than `known` shows in the folder, or is held open
+// there without a name: the PNG under way.
 bool TemporaryShows(const fs::path& folder, const std::set<std::string>& known) {
     // A bound for a broken program only; the file shows within a second.
     for (int i = 0; i < 6000; ++i) {
         const std::set<std::string> names = NamesIn(folder);
         if (std::any_of(names.begin(), names.end(),
-                        [&](const std::string& name) { return !known.contains(name); }))
+                        [&](const std::string& name) { return !known.contains(name); }) ||
+            OpenedBySomeProcess(folder, known))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

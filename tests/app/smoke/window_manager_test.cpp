@@ -108,10 +108,20 @@ bool Viewable(Display* display, Window window) {
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-// The temporary files a conversion writes beside its PNG.
+// The temporary files a conversion writes beside its PNG: named, or (where the
+// file system allows) without a name, open in the program only.
 bool HasTemporaries(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".tmp") return true;
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", error)) {
+            const fs::path file = fs::read_symlink(fd.path(), error);
+            if (!error && file.parent_path() == folder &&
+                file.filename().string().ends_with(" (deleted)"))
+                return true;
+        }
+    }
     return false;
 }
 
