@@ -94,6 +94,7 @@ public:
     TBitmap& Image() { return image_; }
     TBitmap& Mask() { return mask_; }
     bool HasMask() const { return has_mask_; }
+    int MissingRows() const { return missing_rows_; }
 
 private:
     // The file's rows are the store's rows: read them in one block.
@@ -102,9 +103,12 @@ private:
         const auto store = image_.PixelStore();
         const std::int64_t got =
             pixels_.Read(store.data(), static_cast<std::int64_t>(store.size()));
+        const std::int64_t stride = image_.Stride();
+        const std::int64_t padding = stride - RowPixelBytes();
+        missing_rows_ = header_.height - static_cast<int>(std::min<std::int64_t>(
+                                             header_.height, (got + padding) / stride));
         if (!fields || !fields->HasAlpha() || !want_alpha_) return;
         StartMask();
-        const std::int64_t stride = image_.Stride();
         const auto mask = mask_.PixelStore();
         for (std::int64_t row = 0; row * stride < got; ++row) {
             const std::int64_t present = std::min(stride, got - row * stride);
@@ -127,8 +131,10 @@ private:
         const auto store = image_.PixelStore();
         const auto mask = mask_.PixelStore();
         std::vector<std::uint8_t> row(static_cast<std::size_t>(sourceStride));
+        missing_rows_ = header_.height;
         for (int y = 0; y < header_.height && pixels_.Left() > 0; ++y) {
             const std::int64_t got = pixels_.Read(row.data(), sourceStride);
+            if (got >= RowPixelBytes()) --missing_rows_;
             std::uint8_t* maskRow =
                 alpha ? mask.data() + y * std::int64_t{mask_.Stride()} : nullptr;
             const bool anyAlpha =
@@ -143,8 +149,13 @@ private:
         NewImageChecked(image_, header_, four ? pf4bit : pf8bit, /*bottomUp=*/true);
         std::vector<std::uint8_t> data(static_cast<std::size_t>(pixels_.Left()));
         pixels_.Read(data.data(), pixels_.Left());
-        DecodeRle(data, {image_.PixelStore(), image_.Stride(), header_.width, header_.height,
-                         four ? 4 : 8});
+        missing_rows_ = DecodeRle(data, {image_.PixelStore(), image_.Stride(), header_.width,
+                                         header_.height, four ? 4 : 8});
+    }
+
+    // The bytes of a row of the file that hold its pixels, without padding.
+    std::int64_t RowPixelBytes() const {
+        return (std::int64_t{header_.width} * header_.bitCount + 7) / 8;
     }
 
     // Pixels wholly inside the first `bytes` of a row.
@@ -164,11 +175,17 @@ private:
     TBitmap image_;
     TBitmap mask_;
     bool has_mask_ = false;
+    int missing_rows_ = 0;
 };
 
 }  // namespace
 
 void LoadBmp(TStream& stream, TBitmap& picture, TBitmap* alphaMask) {
+    TBmpLoadReport ignored;
+    LoadBmp(stream, picture, alphaMask, ignored);
+}
+
+void LoadBmp(TStream& stream, TBitmap& picture, TBitmap* alphaMask, TBmpLoadReport& report) {
     const std::int64_t start = stream.Position();
     const std::int64_t size = std::max<std::int64_t>(0, stream.Size() - start);
     TBitmap empty;
@@ -189,6 +206,7 @@ void LoadBmp(TStream& stream, TBitmap& picture, TBitmap* alphaMask) {
         }
     }
     picture.TakePicture(*image);
+    report.MissingRows = load ? load->MissingRows() : 0;
 }
 
 }  // namespace kelvo

@@ -16,4 +16,15 @@ namespace kelvo {
 // or is cleared when the file declares no alpha or an alpha of 0 everywhere.
 void LoadBmp(TStream& stream, TBitmap& picture, TBitmap* alphaMask);
 
+// What a load found beyond the picture itself.
+struct TBmpLoadReport {
+    // Rows the file's pixel data ends before (its run-length data too, when
+    // it stops without its end mark): they stay zero, the rest is read as
+    // usual. A row counts as present when its pixels are, padding or not.
+    int MissingRows = 0;
+};
+
+// LoadBmp, telling the caller what it had to make up.
+void LoadBmp(TStream& stream, TBitmap& picture, TBitmap* alphaMask, TBmpLoadReport& report);
+
 }  // namespace kelvo

@@ -14,6 +14,11 @@ public:
     explicit TRleCursor(const TRleTarget& target) : t_(target) {}
 
     bool PastTop() const { return y_ >= t_.height; }
+    int RowsNotReached() const {
+        const std::int64_t reached =
+            std::min<std::int64_t>(y_ + (x_ >= t_.width ? 1 : 0), t_.height);
+        return static_cast<int>(t_.height - reached);
+    }
     void NextLine() {
         x_ = 0;
         ++y_;
@@ -62,7 +67,7 @@ private:
 
 }  // namespace
 
-void DecodeRle(std::span<const std::uint8_t> data, const TRleTarget& target) {
+int DecodeRle(std::span<const std::uint8_t> data, const TRleTarget& target) {
     TRleCursor cursor(target);
     const bool four = target.bitsPerPixel == 4;
     std::size_t i = 0;
@@ -77,9 +82,9 @@ void DecodeRle(std::span<const std::uint8_t> data, const TRleTarget& target) {
         if (code == kEndOfLine) {
             cursor.NextLine();
         } else if (code == kEndOfBitmap) {
-            return;
+            return 0;
         } else if (code == kDelta) {
-            if (i + 2 > data.size()) return;
+            if (i + 2 > data.size()) return cursor.RowsNotReached();
             cursor.Move(data[i], data[i + 1]);
             i += 2;
         } else {
@@ -98,6 +103,7 @@ void DecodeRle(std::span<const std::uint8_t> data, const TRleTarget& target) {
             i += bytes + (bytes & 1);
         }
     }
+    return cursor.PastTop() ? 0 : cursor.RowsNotReached();
 }
 
 }  // namespace kelvo

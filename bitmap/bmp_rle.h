@@ -17,7 +17,9 @@ struct TRleTarget {
 
 // Decodes `data` into `target`. Runs and moves that pass the edge of the
 // picture are clipped; pixels the data never sets keep their value. Stops at
-// the end of the bitmap, the end of the data or past the top row.
-void DecodeRle(std::span<const std::uint8_t> data, const TRleTarget& target);
+// the end of the bitmap, the end of the data or past the top row. Returns the
+// rows not reached when the data runs out before its end mark and before the
+// top row (a row is reached once its last pixel is set), else 0.
+int DecodeRle(std::span<const std::uint8_t> data, const TRleTarget& target);
 
 }  // namespace kelvo

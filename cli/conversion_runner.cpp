@@ -1,6 +1,7 @@
 #include "cli/conversion_runner.h"
 
 #include <chrono>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,8 @@
 #include "cli/progress_line.h"
 #include "core/batch_lines.h"
 #include "core/conversion_pool.h"
+#include "platform/file_claim.h"
+#include "platform/path_identity.h"
 #include "platform/system_error_text.h"
 #include "platform/trash.h"
 #include "platform/utf8_path.h"
@@ -21,6 +24,10 @@ namespace {
 // How often a waiting run looks at a stop request and the progress line; a
 // finishing worker ends the wait early.
 constexpr auto PollInterval = std::chrono::milliseconds(100);
+
+// A run counts from the program's start: a PNG another program writes after
+// it is another run's of the moment, whatever this one was doing then.
+const std::int64_t ProgramStart = FileClockNow();
 
 std::uint64_t SizeOf(const std::string& path) {
     std::error_code error;
@@ -50,6 +57,7 @@ public:
             }
             return totals_;
         }
+        if (settings_.Trash) claimRoom_ = TFileClaim::Room();
         TConversionPool pool(PoolSettings(), *this);
         for (std::size_t j = 0; j < files_.size(); ++j) {
             std::optional<std::size_t> slot;
@@ -73,11 +81,18 @@ public:
         if (progress_) progress_->FileUnderWay(file.Index, sizes_[file.Index], percent);
     }
     void FileConverted(const TConversionFile& file) override {
-        ++totals_.Converted;
-        const std::uint64_t read = SizeOf(file.Source);
-        totals_.BytesRead += read;
+        totals_.BytesRead += SizeOf(file.Source);
         totals_.BytesWritten += SizeOf(file.Dest);
         if (progress_) progress_->FileDone(file.Index, sizes_[file.Index], false);
+        if (file.MissingRows > 0) {
+            // Its PNG is all the picture there is, rows made up: the bitmap stays.
+            ++totals_.Incomplete;
+            Line(err_,
+                 RowsMissingLine(file.Index + 1, files_.size(), file.Source, file.MissingRows) +
+                     (settings_.Trash ? std::string(msg::KeptMark) : std::string()));
+            return;
+        }
+        ++totals_.Converted;
         // Only a bitmap whose PNG was read back and matched goes.
         if (settings_.Trash) Trash(file);
     }
@@ -88,6 +103,12 @@ public:
                               {std::to_string(file.Index + 1), Count(), file.Source, reason}));
     }
     void FileCancelled(const TConversionFile&) override { ++totals_.NotConverted; }
+    void FileSkipped(const TConversionFile& file, const std::string& firstSource) override {
+        ++totals_.Skipped;
+        if (progress_) progress_->FileDone(file.Index, sizes_[file.Index], false);
+        if (!settings_.Quiet)
+            Line(out_, SkippedLine(file.Index + 1, files_.size(), file.Source, firstSource));
+    }
 
 private:
     TConversionPool::TSettings PoolSettings() const {
@@ -97,6 +118,7 @@ private:
         pool.Slots = static_cast<std::size_t>(settings_.Jobs < 1 ? 1 : settings_.Jobs);
         pool.Processors = static_cast<unsigned>(pool.Slots);
         pool.Files = files_.size();
+        pool.Since = ProgramStart;
         // The written file read back against the pictures still in memory.
         if (settings_.Verify || settings_.Trash) pool.Check = VerifyConversion;
         return pool;
@@ -126,14 +148,27 @@ private:
         return false;
     }
 
+    // The PNG read back must still be the one at its name, unchanged: another
+    // program (another run into the same folder) may have put its own there.
+    // Once trashed, the PNG is the picture's only copy: the claim on it keeps
+    // other runs from writing over it until this run ends.
     void Trash(const TConversionFile& file) {
         try {
+            std::optional<TFileClaim> claim;
+            if (file.Written) claim = TFileClaim::Take(file.Dest, *file.Written);
+            if (!claim) return NotTrashed(file, FormatText(msg::PngNoLongerOurs, {file.Dest}));
             MoveToTrash(file.Source);
+            if (claims_.size() >= claimRoom_) claims_.pop_front();
+            if (claimRoom_ > 0) claims_.push_back(std::move(*claim));
         } catch (const std::exception& e) {
-            ++totals_.NotTrashed;
-            Line(err_, FormatText(msg::NotTrashed, {std::to_string(file.Index + 1), Count(),
-                                                    file.Source, e.what()}));
+            NotTrashed(file, e.what());
         }
+    }
+
+    void NotTrashed(const TConversionFile& file, const std::string& reason) {
+        ++totals_.NotTrashed;
+        Line(err_, FormatText(msg::NotTrashed,
+                              {std::to_string(file.Index + 1), Count(), file.Source, reason}));
     }
 
     void StartLine(const TConversionFile& file, std::string_view mark) {
@@ -157,6 +192,10 @@ private:
     std::vector<std::uint64_t> sizes_;
     std::optional<TProgressLine> progress_;
     TRunTotals totals_;
+    // The PNGs of the bitmaps trashed, the oldest let go first when there are
+    // more than the process may hold open.
+    std::size_t claimRoom_ = 0;
+    std::deque<TFileClaim> claims_;
 };
 
 }  // namespace

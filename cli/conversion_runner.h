@@ -33,6 +33,8 @@ struct TRunSettings {
 struct TRunTotals {
     int Converted = 0;
     int Failed = 0;
+    int Incomplete = 0;    // converted from a bitmap with rows missing; never trashed
+    int Skipped = 0;       // the same bitmap named again
     int NotConverted = 0;  // after a stop
     int NotTrashed = 0;
     std::uint64_t BytesRead = 0;     // of the bitmaps converted
@@ -47,6 +49,9 @@ namespace msg {
 inline constexpr std::string_view DryRunMark = "（ドライラン）";
 inline constexpr std::string_view FolderNotMade = "フォルダ %s を作成できません";
 inline constexpr std::string_view NotTrashed = "ごみ箱移動失敗#%d/%d : %s : %s";
+inline constexpr std::string_view KeptMark = "（ビットマップはごみ箱に移しません）";
+inline constexpr std::string_view PngNoLongerOurs =
+    "変換先 %s は確認した PNG ではなくなっています（ビットマップはそのままです）";
 }  // namespace msg
 
 }  // namespace kelvo

@@ -120,9 +120,7 @@ int Run(std::span<const std::string_view> args) {
         std::cerr << StoppedLine(signal) << std::endl;
         return kExitSignalBase + signal;
     }
-    const bool anyFailed =
-        summary.Totals.Failed > 0 || summary.Totals.NotTrashed > 0 || summary.FolderFailures > 0;
-    return anyFailed ? kExitFailures : kExitSuccess;
+    return AllWell(summary) ? kExitSuccess : kExitFailures;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The lines that close a run: the elapsed time as the program logs it, and the
 // one-line summary of what was converted (with the files left out as up to
-// date, and those not converted after a stop, when there are such).
+// date, those converted with rows missing, those named twice, and those not
+// converted after a stop, when there are such).
 #pragma once
 
 #include <string>
@@ -19,6 +20,9 @@ struct TSummary {
 
 std::string ClosingLine(double seconds);
 std::string SummaryLine(const TSummary& summary);
+// No failure of any kind: every file converted whole, every folder read, every
+// bitmap asked for trashed.
+bool AllWell(const TSummary& summary);
 // What a dry run would convert.
 std::string DryRunSummaryLine(std::size_t files, int upToDate);
 // The line a stop by signal writes to standard error.

@@ -62,7 +62,7 @@ public:
         host_.AppendLog(
             FormatText(msg::ConversionFinished,
                        {FormatSeconds((end - start) * SecsPerDay, host_.DecimalSeparator())}));
-        host_.AppendLog(BatchSummaryLine(converted_, failed_, cancelled_));
+        host_.AppendLog(BatchSummaryLine(counts_));
     }
 
     void FileStarted(const TConversionFile& file) override {
@@ -74,17 +74,28 @@ public:
         ShowProgress();
     }
     void FileConverted(const TConversionFile& file) override {
-        ++converted_;
+        if (file.MissingRows > 0) {
+            ++counts_.Incomplete;
+            host_.AppendLog(
+                RowsMissingLine(file.Index + 1, files_.size(), file.Source, file.MissingRows));
+        } else {
+            ++counts_.Converted;
+        }
         Finished(file);
     }
     void FileFailed(const TConversionFile& file, const std::string& reason) override {
-        ++failed_;
+        ++counts_.Failed;
         host_.AppendLog(FormatText(msg::ConversionFailed,
                                    {std::to_string(file.Index + 1), Count(), file.Source, reason}));
         Finished(file);
     }
     void FileCancelled(const TConversionFile& file) override {
-        ++cancelled_;
+        ++counts_.NotConverted;
+        Finished(file);
+    }
+    void FileSkipped(const TConversionFile& file, const std::string& firstSource) override {
+        ++counts_.Skipped;
+        host_.AppendLog(SkippedLine(file.Index + 1, files_.size(), file.Source, firstSource));
         Finished(file);
     }
 
@@ -134,7 +145,8 @@ private:
         for (const int percent : percents_) sum += percent;
         const std::size_t total = files_.size();
         host_.ShowBatchProgress(
-            {converted_ + failed_, total, failed_,
+            {counts_.Converted + counts_.Failed + counts_.Incomplete + counts_.Skipped, total,
+             counts_.Failed,
              total == 0 ? 0 : static_cast<int>(sum * 10 / static_cast<long long>(total))});
     }
 
@@ -143,9 +155,7 @@ private:
     IBatchHost& host_;
     const std::vector<std::string> files_;
     std::vector<int> percents_;
-    std::size_t converted_ = 0;
-    std::size_t failed_ = 0;
-    std::size_t cancelled_ = 0;
+    TBatchCounts counts_;
     TConversionPool pool_;
 };
 

@@ -1,8 +1,9 @@
 // One batch: the handling of one drop of files. Picks the bitmap files, asks
 // whether to go on and whether to convert two at a time, hands each file to the
 // conversion pool with one or two slots, logs a start line per file, a failure
-// line per failed file and the elapsed time, and returns when the last worker
-// has ended. Runs on the user-interface thread.
+// line per failed file, a warning per bitmap cut short, a line per bitmap
+// named again, the elapsed time and the summary, and returns when the last
+// worker has ended. Runs on the user-interface thread.
 #pragma once
 
 #include <string>

@@ -6,13 +6,37 @@
 
 namespace kelvo {
 
-std::string BatchSummaryLine(std::size_t converted, std::size_t failed, std::size_t notConverted) {
-    std::string line =
-        FormatText(msg::BatchSummary, {std::to_string(converted), std::to_string(failed)});
-    if (notConverted > 0) {
-        line += FormatText(msg::NotConvertedCount, {std::to_string(notConverted)});
-    }
-    return line;
+namespace {
+
+std::string ExtraCounts(const TBatchCounts& counts) {
+    std::string extra;
+    const auto add = [&](std::string_view pattern, std::size_t count) {
+        if (count > 0) extra += FormatText(pattern, {std::to_string(count)});
+    };
+    add(msg::IncompleteCount, counts.Incomplete);
+    add(msg::SkippedCount, counts.Skipped);
+    add(msg::NotConvertedCount, counts.NotConverted);
+    return extra;
+}
+
+}  // namespace
+
+std::string BatchSummaryLine(const TBatchCounts& counts) {
+    return FormatText(msg::BatchSummary,
+                      {std::to_string(counts.Converted), std::to_string(counts.Failed)}) +
+           ExtraCounts(counts);
+}
+
+std::string RowsMissingLine(std::size_t number, std::size_t count, const std::string& source,
+                            int missingRows) {
+    return FormatText(msg::RowsMissing, {std::to_string(number), std::to_string(count), source,
+                                         std::to_string(missingRows)});
+}
+
+std::string SkippedLine(std::size_t number, std::size_t count, const std::string& source,
+                        const std::string& firstSource) {
+    return FormatText(msg::SkippedAsNamedAgain,
+                      {std::to_string(number), std::to_string(count), source, firstSource});
 }
 
 std::string FormatSeconds(double seconds, std::string_view decimalSeparator) {

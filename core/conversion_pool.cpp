@@ -35,6 +35,10 @@ unsigned ProcessorsOr(unsigned given) {
     return machine == 0 ? 1 : machine;
 }
 
+std::string FileKey(const TFileIdentity& file) {
+    return std::to_string(file.Volume) + ":" + std::to_string(file.Number);
+}
+
 bool IsCancellation(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
@@ -52,6 +56,7 @@ TConversionPool::TConversionPool(const TSettings& settings, IConversionEvents& e
       compressThreads_(CompressThreadsPerFile(settings.Files,
                                               std::max<std::size_t>(settings.Slots, 1),
                                               ProcessorsOr(settings.Processors))),
+      since_(settings.Since.value_or(FileClockNow())),
       events_(events),
       slots_(std::max<std::size_t>(settings.Slots, 1)) {}
 
@@ -71,12 +76,16 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     Slot& slot = slots_.at(s);
     if (slot.worker) Finish(s);
     if (Cancelled()) return events_.FileCancelled(file);
+    // a.bmp and ./a.bmp, or a link to it: once is enough, even when the first
+    // has gone to the trash since.
+    if (const std::optional<std::string> first = Claim(sources_, file.Source, file.Source, false)) {
+        return events_.FileSkipped(file, *first);
+    }
     events_.FileStarted(file);
     // a.bmp and a.BMP both make a.png: the second would overwrite the first.
-    const auto [claim, fresh] = destinations_.try_emplace(PathIdentity(file.Dest), file.Source);
-    if (!fresh) {
-        return events_.FileFailed(file,
-                                  FormatText(msg::DestinationTaken, {file.Dest, claim->second}));
+    if (const std::optional<std::string> first =
+            Claim(destinations_, file.Dest, file.Source, true)) {
+        return events_.FileFailed(file, FormatText(msg::DestinationTaken, {file.Dest, *first}));
     }
     TConversionRun run;
     run.CompressThreads = compressThreads_;
@@ -88,6 +97,7 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
         };
     }
     run.Cancel = &cancel_;
+    run.KeepWrittenSince = since_;
     run.OnDone = [this] { WorkerDone(); };
     const TConvertOptions& o = settings_.Options;
     slot.worker =
@@ -97,11 +107,35 @@ void TConversionPool::Start(std::size_t s, TConversionFile file) {
     slot.reportedPercent = -1;
 }
 
+std::optional<std::string> TConversionPool::Claim(std::map<std::string, std::string>& claims,
+                                                  const std::string& path,
+                                                  const std::string& source, bool bySpelling) {
+    // The place in its folder (links, case folding), the file there (hard
+    // links) and the spelling: any one shared is the same file. The spelling
+    // alone can mislead ("link/.." is not always "."), so it only counts where
+    // asked or where the file is not there to be examined.
+    const std::string name = "name:" + PathIdentity(path);
+    std::vector<std::string> keys;
+    if (const std::optional<std::string> place = PlaceIdentity(path))
+        keys.push_back("place:" + *place);
+    const std::optional<TFileIdentity> existing = FileIdentity(path);
+    if (existing) keys.push_back("file:" + FileKey(*existing));
+    if (bySpelling || !existing) keys.push_back(name);
+    for (const std::string& key : keys) {
+        if (const auto claim = claims.find(key); claim != claims.end()) return claim->second;
+    }
+    for (const std::string& key : keys) claims.emplace(key, source);
+    claims.emplace(name, source);
+    return std::nullopt;
+}
+
 void TConversionPool::Finish(std::size_t s) {
     Slot& slot = slots_.at(s);
     if (!slot.worker) return;
     slot.worker->WaitFor();
     const std::exception_ptr failure = slot.worker->FatalException();
+    slot.file.MissingRows = slot.worker->MissingRows();
+    slot.file.Written = slot.worker->Written();
     slot.worker.reset();
     if (!failure) {
         events_.FileConverted(slot.file);

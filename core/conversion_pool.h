@@ -20,13 +20,23 @@
 
 #include "core/convert_options.h"
 #include "core/converter_thread.h"
+#include "platform/path_identity.h"
 
 namespace kelvo {
 
 struct TConversionFile {
+    TConversionFile() = default;
+    TConversionFile(std::size_t index, std::string source, std::string dest)
+        : Index(index), Source(std::move(source)), Dest(std::move(dest)) {}
+
     std::size_t Index = 0;  // in its batch, from 0
     std::string Source;
     std::string Dest;
+    // Known once the file is converted: the rows its bitmap left out, written
+    // as zeros, and the PNG as it stood once written (and read back, when the
+    // pool checks), so that a later step can tell it is still the same file.
+    int MissingRows = 0;
+    std::optional<TFileIdentity> Written;
 };
 
 // What becomes of each file, called on the pool owner's thread.
@@ -37,10 +47,14 @@ public:
     virtual void FileStarted(const TConversionFile&) {}
     // 0 to 100 while the PNG is written; only changes are reported.
     virtual void FileProgress(const TConversionFile&, int /*percent*/) {}
+    // MissingRows tells a bitmap whose pixel data ended early from a whole one.
     virtual void FileConverted(const TConversionFile&) {}
     virtual void FileFailed(const TConversionFile&, const std::string& /*reason*/) {}
     // Stopped by Cancel, or never started after it: no PNG written, an old one untouched.
     virtual void FileCancelled(const TConversionFile&) {}
+    // The bitmap an earlier file of the batch already converts, named again
+    // (another spelling, a link): nothing is written for it, and it is no failure.
+    virtual void FileSkipped(const TConversionFile&, const std::string& /*firstSource*/) {}
 };
 
 // How many workers deflate each file's image data: the processors shared among
@@ -64,6 +78,9 @@ public:
         std::size_t Files = 1;    // in the whole batch, for sharing the processors
         unsigned Processors = 0;  // 0: the machine's
         TCheck Check;
+        // From when a PNG another program writes is its own, never to be
+        // written over (as FileClockNow); none: from the pool's start.
+        std::optional<std::int64_t> Since;
     };
 
     TConversionPool(const TSettings& settings, IConversionEvents& events);
@@ -77,10 +94,11 @@ public:
     // The slot a file may start in now; none while every worker is busy.
     std::optional<std::size_t> FreeSlot() const;
     // Starts the file in the slot, first finishing the done worker there.
-    // After Cancel the file is reported cancelled and nothing starts; a file
-    // whose PNG an earlier file of the batch writes fails without starting,
-    // naming that file. Raises EThread when no thread can be had; the slot is
-    // then empty.
+    // After Cancel the file is reported cancelled and nothing starts; a
+    // bitmap an earlier file of the batch converts is skipped; a file whose
+    // PNG an earlier file of the batch writes (the same file by whatever
+    // name) fails without starting, naming that file. Raises EThread when no thread can be had; the
+    // slot is then empty.
     void Start(std::size_t slot, TConversionFile file);
     // Waits for the slot's worker to end, reports its outcome and empties the
     // slot; nothing for an empty slot.
@@ -109,13 +127,22 @@ private:
 
     bool AnyDone() const;
     void WorkerDone();
+    // The source of an earlier file whose claim names the same file as
+    // `path`, else none and the file is claimed for `source` from now on;
+    // with `bySpelling` the same spelling counts even where the file exists.
+    static std::optional<std::string> Claim(std::map<std::string, std::string>& claims,
+                                            const std::string& path, const std::string& source,
+                                            bool bySpelling);
 
     const TSettings settings_;
     const int compressThreads_;
+    const std::int64_t since_;
     IConversionEvents& events_;
     std::atomic<bool> cancel_{false};
-    // Each PNG of the batch, as written, with the source it is made from.
+    // Each PNG of the batch, by every key that finds it, with the source it is
+    // made from; each bitmap of the batch by its identity, with its first name.
     std::map<std::string, std::string> destinations_;
+    std::map<std::string, std::string> sources_;
     std::mutex doneMutex_;
     std::condition_variable doneSignal_;
     // Last, so that the workers have ended before what they use goes.

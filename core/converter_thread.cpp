@@ -2,6 +2,7 @@
 
 #include "bitmap/bitmap.h"
 #include "bitmap/bmp_loader.h"
+#include "platform/file_claim.h"
 #include "platform/file_date.h"
 #include "platform/file_stream.h"
 #include "platform/replacing_file.h"
@@ -33,6 +34,13 @@ void TConverterThread::StopWhenCancelled() const {
     if (Run_.Cancel && Run_.Cancel->load(std::memory_order_relaxed)) throw EConversionCancelled();
 }
 
+void TConverterThread::KeepOthersRecentWrite() const {
+    if (!Run_.KeepWrittenSince) return;
+    const std::optional<TFileIdentity> there = FileIdentity(DestFileName_);
+    if (there && there->Changed > *Run_.KeepWrittenSince)
+        throw Exception(FormatText(msg::DestinationWrittenSince, {DestFileName_}));
+}
+
 void TConverterThread::Execute() {
     // Declared first so that it runs last, after the pictures are gone, on
     // every way out: the driver may reuse the slot only then.
@@ -55,7 +63,9 @@ void TConverterThread::Execute() {
 
     {
         TFileStream source(SourceFileName_, fmOpenRead | fmShareDenyWrite);
-        LoadBmp(source, bitmap, &image.AlphaBitmap());
+        TBmpLoadReport report;
+        LoadBmp(source, bitmap, &image.AlphaBitmap(), report);
+        MissingRows_ = report.MissingRows;
     }
     // No decoder accepts a PNG without pixels.
     if (bitmap.Empty()) throw EInvalidGraphic(std::string(msg::InvalidBitmap));
@@ -73,12 +83,26 @@ void TConverterThread::Execute() {
     {
         TReplacingFile dest(DestFileName_);
         image.SaveToStream(dest.Stream());
+        // The PNG there may be all that is left of a bitmap another run has
+        // just trashed; that run's claim keeps it. A rewrite in place locks
+        // the file itself and meets the claim there.
+        TReplaceGuard guard(DestFileName_);
+        KeepOthersRecentWrite();
+        if (dest.TemporaryName().empty()) guard.Release();
         dest.Commit();
     }
 
     // A stamp that cannot be read or set leaves the time of writing.
     if (AdjustTimeStamp) FileSetDate(DestFileName_, FileAge(SourceFileName_));
-    if (Run_.Check) Run_.Check(bitmap, image.AlphaBitmap());
+    const std::optional<TFileIdentity> written = FileIdentity(DestFileName_);
+    if (Run_.Check) {
+        Run_.Check(bitmap, image.AlphaBitmap());
+        // The check reads the PNG by its name: it vouches for that file only
+        // if the name still leads to it, unchanged, afterwards.
+        if (FileIdentity(DestFileName_) != written)
+            throw Exception(FormatText(msg::DestinationChanged, {DestFileName_}));
+    }
+    Written_ = written;
 }
 
 }  // namespace kelvo

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/exceptions.h"
+#include "platform/path_identity.h"
 #include "platform/thread.h"
 #include "png/compress_engine.h"
 
@@ -37,6 +39,9 @@ struct TConversionRun {
     const std::atomic<bool>* Cancel = nullptr;
     // Called on the converter's thread right after the done flag is set.
     std::function<void()> OnDone;
+    // A PNG that another program put at the destination after this time (as
+    // FileClockNow) stays: it is another run's output of the moment.
+    std::optional<std::int64_t> KeepWrittenSince;
 };
 
 class TConverterThread final : public TThread {
@@ -51,6 +56,11 @@ public:
     const std::string& DestFileName() const { return DestFileName_; }
     // How far the PNG is written, 0 to 100; -1 before it starts.
     int Percent() const { return Percent_.load(std::memory_order_relaxed); }
+    // Once done: the rows the bitmap's pixel data left out (written as zeros).
+    int MissingRows() const { return MissingRows_; }
+    // Once done: the PNG as it stood after it was written and, with a check,
+    // read back; none when it could not be examined or nothing was written.
+    const std::optional<TFileIdentity>& Written() const { return Written_; }
 
 protected:
     // The destination is written whole or not at all: the PNG goes to a
@@ -65,6 +75,7 @@ protected:
 
 private:
     void StopWhenCancelled() const;
+    void KeepOthersRecentWrite() const;
 
     const std::string SourceFileName_;
     const std::string DestFileName_;
@@ -74,10 +85,17 @@ private:
     const bool AdjustTimeStamp;
     const TConversionRun Run_;
     std::atomic<int> Percent_{-1};
+    // Written on the converter's thread, read by its owner after WaitFor.
+    int MissingRows_ = 0;
+    std::optional<TFileIdentity> Written_;
 };
 
 namespace msg {
 inline constexpr std::string_view ConversionCancelled = "変換を中止しました";
+inline constexpr std::string_view DestinationChanged =
+    "変換先 %s は読み返しの間にほかから書き換えられました";
+inline constexpr std::string_view DestinationWrittenSince =
+    "変換先 %s はこの変換の開始後にほかで書かれています";
 }  // namespace msg
 
 }  // namespace kelvo

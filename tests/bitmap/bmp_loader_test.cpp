@@ -370,6 +370,73 @@ TEST(BmpLoader, DeclaredImageSizeLimitsThePixelsRead) {
     EXPECT_EQ(Row(picture, 0, 2), (Bytes{0, 0}));
 }
 
+// A file cut short converts with the rows it lacks left zero; the caller is
+// told how many, counting a row whose pixels are all there (its padding or not)
+// as present, and run-length data as short only when it stops before its end
+// mark and its top row.
+TEST(BmpLoader, TellsHowManyRowsThePixelDataLeavesOut) {
+    const auto stored = [](std::uint16_t bits, int width, int height, std::size_t bytes) {
+        BmpLayout layout;
+        layout.bitCount = bits;
+        layout.width = width;
+        layout.height = height;
+        if (bits <= 8) layout.palette = Ramp(1 << bits);
+        const std::size_t stride = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
+        layout.pixels = Bytes(std::min(bytes, stride * static_cast<std::size_t>(height)), 0x5A);
+        return layout;
+    };
+    const auto rle = [](std::uint16_t bits, int width, int height, Bytes data) {
+        BmpLayout layout;
+        layout.bitCount = bits;
+        layout.compression = bits == 8 ? 1 : 2;
+        layout.width = width;
+        layout.height = height;
+        layout.palette = Ramp(1 << bits);
+        layout.pixels = std::move(data);
+        return layout;
+    };
+    BmpLayout declaredSmall = stored(8, 2, 2, 8);
+    declaredSmall.imageSize = 4;  // one row of the two
+    BmpLayout bitFields = stored(16, 3, 4, 8 * 2);
+    bitFields.compression = 3;
+    bitFields.masks = {0xF800, 0x07E0, 0x001F};
+    const struct {
+        const char* name;
+        BmpLayout layout;
+        int missing;
+    } cases[] = {
+        {"24 bits, whole", stored(24, 3, 4, 48), 0},
+        {"24 bits, two rows and a part", stored(24, 3, 4, 2 * 12 + 5), 2},
+        {"24 bits, the last row without its padding", stored(24, 3, 4, 48 - 3), 0},
+        {"24 bits, no pixels at all", stored(24, 3, 4, 0), 4},
+        {"8 bits with a palette, one row and a byte", stored(8, 2, 3, 5), 2},
+        {"8 bits, the declared image size ends first", declaredSmall, 1},
+        {"4 bits, half the rows", stored(4, 9, 6, 3 * 8), 3},
+        {"1 bit, whole", stored(1, 40, 2, 16), 0},
+        {"16-bit bit fields, two rows", bitFields, 2},
+        {"RLE8 ending in its second row without an end mark", rle(8, 3, 3, {3, 1, 0, 0, 2, 2}), 2},
+        {"RLE8 whose last row fills the width without an end mark",
+         rle(8, 2, 2, {2, 1, 0, 0, 2, 2}), 0},
+        {"RLE8 ending at the top row's end of line", rle(8, 2, 2, {2, 1, 0, 0, 2, 2, 0, 0}), 0},
+        {"RLE8 with an end mark after the first row", rle(8, 3, 3, {3, 1, 0, 1}), 0},
+        {"RLE8 with nothing at all", rle(8, 3, 3, {}), 3},
+        {"RLE4 ending in its first row", rle(4, 4, 2, {2, 0x12}), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemoryStream stream;
+        const Bytes file = BuildBmp(c.layout);
+        stream.WriteBuffer(file.data(), file.size());
+        stream.SetPosition(0);
+        TBitmap picture;
+        TBmpLoadReport report;
+        report.MissingRows = -1;
+        LoadBmp(stream, picture, nullptr, report);
+        EXPECT_EQ(report.MissingRows, c.missing);
+        EXPECT_EQ(picture.Height(), c.layout.height);
+    }
+}
+
 struct RleCase {
     const char* name;
     std::uint16_t bitCount;

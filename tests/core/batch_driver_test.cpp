@@ -275,6 +275,32 @@ TEST_F(BatchDriver, StoppingTheRunningBatchesWaitsForTheirWorkers) {
     EXPECT_EQ(host.log.back(), "成功 0件、失敗 0件、未変換 1件");
 }
 
+// The window logs a bitmap cut short with a warning and counts it apart from
+// the whole ones, and a bitmap named again with a line that it was skipped;
+// neither is a failure, and both count as done in the status area.
+TEST_F(BatchDriver, ShortBitmapsWarnAndBitmapsNamedAgainAreSkipped) {
+    const std::string good = Bitmap("good.bmp");
+    const std::string cut = Bitmap("cut.bmp");
+    // 16 rows of 48 bytes after a 54-byte header: five rows and a part remain.
+    fs::resize_file(cut, 54 + 5 * 48 + 10);
+    const std::string again = (dir_.Path() / "." / "good.bmp").string();
+    ScriptedHost host;
+    host.answers = {true, false};
+    RunBatch(host, FastOptions(), {good, again, cut});
+    ASSERT_EQ(host.log.size(), 6u);
+    EXPECT_EQ(host.log[0], Start(1, 3, good, Path("good.png")));
+    EXPECT_EQ(host.log[1], "変換省略#2/3 : " + again + " : " + good + " と同じファイルです");
+    EXPECT_EQ(host.log[2], Start(3, 3, cut, Path("cut.png")));
+    EXPECT_EQ(host.log[3],
+              "警告#3/3 : " + cut + " : 画素データが途中で終わっています（11 行が欠けています）");
+    EXPECT_TRUE(IsClosingLine(host.log[4], ".")) << host.log[4];
+    EXPECT_EQ(host.log[5], "成功 1件、失敗 0件、行欠け 1件、重複 1件");
+    // The PNG is written as the rows that are there and zeros for the rest.
+    EXPECT_EQ(test::DecodePngFile(Path("cut.png")).height, 16);
+    ASSERT_FALSE(host.progress.empty());
+    EXPECT_EQ(host.progress.back(), (TBatchProgress{3, 3, 0, 1000}));
+}
+
 // The status area follows the batch: files done of all, failures, and a whole
 // that only grows, ending full.
 TEST_F(BatchDriver, TheStatusAreaShowsFilesDoneAndAGrowingWhole) {

@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "core/batch_driver.h"
@@ -55,6 +59,9 @@ public:
         Add("failed " + reason, f);
     }
     void FileCancelled(const TConversionFile& f) override { Add("cancelled", f); }
+    void FileSkipped(const TConversionFile& f, const std::string& first) override {
+        Add("skipped as " + first, f);
+    }
 
 private:
     void Add(const std::string& what, const TConversionFile& f) {
@@ -121,9 +128,9 @@ TEST_F(ConversionPool, EventsNameEachFileAndItsOutcome) {
 }
 
 // a.bmp and a.BMP make one a.png: the first converts, the second fails naming
-// it. Where names are case-blind (Windows) they are one file, written last as
-// a.BMP; a.PNG is a.png there too. A pipe named like a bitmap fails at once
-// instead of waiting for a writer (POSIX's; Windows has no pipes in folders).
+// it; ./a.bmp is a.bmp named again and is skipped. Where names are case-blind
+// (Windows) a.BMP and A.bmp are a.bmp too, written last as a.BMP. A pipe named like a bitmap fails
+// at once instead of waiting for a writer (POSIX's; Windows has no pipes in folders).
 TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
     test::WriteBmpFile(dir_.File("a.bmp"), test::MakeTestPicture(8, 8, 1, false), false);
     test::WriteBmpFile(dir_.File("a.BMP"), test::MakeTestPicture(8, 8, 2, false), false);
@@ -156,11 +163,13 @@ TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
                std::to_string(index) + " " + name;
     };
     EXPECT_TRUE(has("converted #0 a.bmp"));
-    EXPECT_TRUE(has(taken(png, 1, "a.BMP")));
-    EXPECT_TRUE(has(taken((dir_.Path() / "." / "a.png").string(), 2, "a.bmp")));
+    // Where names are case-blind a.BMP is a.bmp itself, named again.
+    EXPECT_TRUE(caseBlind ? has("skipped as " + dir_.File("a.bmp") + " #1 a.BMP")
+                          : has(taken(png, 1, "a.BMP")));
+    EXPECT_TRUE(has("skipped as " + dir_.File("a.bmp") + " #2 a.bmp"));
     EXPECT_TRUE(has("converted #3 b.bmp"));
     if (caseBlind) {
-        EXPECT_TRUE(has(taken(dir_.File("a.PNG"), 4, "A.bmp")));
+        EXPECT_TRUE(has("skipped as " + dir_.File("a.bmp") + " #4 A.bmp"));
     } else {
         EXPECT_TRUE(has("failed ファイル " + dir_.File("A.bmp") +
                         " は開けません（ファイルまたはフォルダがありません） #4 A.bmp"));
@@ -169,7 +178,8 @@ TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
     EXPECT_TRUE(has("failed ファイル " + dir_.File("pipe.bmp") +
                     " は開けません（通常のファイルではありません） #5 pipe.bmp"));
 #endif
-    EXPECT_EQ(events.lines.size(), 2 * files.size());
+    // Two lines a file, one for each skipped.
+    EXPECT_EQ(events.lines.size(), 2 * files.size() - (caseBlind ? 3 : 1));
     // The PNG is the first bitmap's: the file as a.bmp held it.
     const test::RgbaImage decoded = test::DecodePngFile(png);
     const test::TestPicture first = test::MakeTestPicture(8, 8, caseBlind ? 2 : 1, false);
@@ -177,6 +187,193 @@ TEST_F(ConversionPool, SharedDestinationsAndPipesFailAndTheBatchGoesOn) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(decoded.Pixel(x, y)[0], first.At(x, y).r);
     }
 }
+
+// Two names of one PNG, however they meet, are one destination: the second
+// file fails naming the first and the PNG shows the first bitmap. One bitmap
+// by two names converts once: the second naming is skipped, and writes nothing.
+TEST_F(ConversionPool, NamesOfOneFileMeetWhateverTheirSpelling) {
+    struct Case {
+        const char* name;
+        // Makes what the case needs below its folder and names the two files.
+        std::function<std::pair<TConversionFile, TConversionFile>(const fs::path&)> setup;
+        bool sameBitmap;  // skipped, else the second fails
+    };
+    const auto str = [](const fs::path& p) { return p.string(); };
+    const Case cases[] = {
+#ifndef _WIN32
+        {"a link at the PNG's name",
+         [&](const fs::path& r) {
+             fs::create_symlink("../a/x.png", r / "c/x.png");
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "a/x.png")},
+                              TConversionFile{1, str(r / "c/x.bmp"), str(r / "c/x.png")}};
+         },
+         false},
+        {"a linked folder",
+         [&](const fs::path& r) {
+             fs::create_directory(r / "out");
+             fs::create_directory_symlink("out", r / "alias");
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "out/x.png")},
+                              TConversionFile{1, str(r / "c/x.bmp"), str(r / "alias/x.png")}};
+         },
+         false},
+        {"'..' after a linked folder",
+         [&](const fs::path& r) {
+             fs::create_directories(r / "deep/sub");
+             fs::create_directory_symlink("deep/sub", r / "hop");
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "deep/x.png")},
+                              TConversionFile{1, str(r / "c/x.bmp"), str(r / "hop/../x.png")}};
+         },
+         false},
+        {"a symbolic link to the bitmap",
+         [&](const fs::path& r) {
+             fs::create_symlink("../a/x.bmp", r / "c/y.bmp");
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "a/x.png")},
+                              TConversionFile{1, str(r / "c/y.bmp"), str(r / "c/y.png")}};
+         },
+         true},
+#else
+        // Windows compares names without regard to case on every volume.
+        {"names that differ in case",
+         [&](const fs::path& r) {
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "a/x.png")},
+                              TConversionFile{1, str(r / "c/x.bmp"), str(r / "A/X.PNG")}};
+         },
+         false},
+#endif
+        {"'.' in the PNG's path",
+         [&](const fs::path& r) {
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "a/x.png")},
+                              TConversionFile{1, str(r / "c/x.bmp"), str(r / "a/./x.png")}};
+         },
+         false},
+        {"one bitmap by two spellings",
+         [&](const fs::path& r) {
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "a/x.png")},
+                              TConversionFile{1, str(r / "a/./x.bmp"), str(r / "a/./x.png")}};
+         },
+         true},
+        {"a folder and a folder inside it, into an output folder",
+         [&](const fs::path& r) {
+             fs::create_directories(r / "out/a");
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "out/a/x.png")},
+                              TConversionFile{1, str(r / "a/x.bmp"), str(r / "out/x.png")}};
+         },
+         true},
+        {"a hard link of the bitmap",
+         [&](const fs::path& r) {
+             fs::create_hard_link(r / "a/x.bmp", r / "c/y.bmp");
+             return std::pair{TConversionFile{0, str(r / "a/x.bmp"), str(r / "a/x.png")},
+                              TConversionFile{1, str(r / "c/y.bmp"), str(r / "c/y.png")}};
+         },
+         true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = dir_.Path() / std::to_string(n++);
+        fs::create_directories(root / "a");
+        fs::create_directories(root / "c");
+        test::WriteBmpFile(str(root / "a/x.bmp"), test::MakeTestPicture(8, 8, 1, false), false);
+        test::WriteBmpFile(str(root / "c/x.bmp"), test::MakeTestPicture(8, 8, 2, false), false);
+        const auto [first, second] = c.setup(root);
+        EventLog events;
+        TConversionPool pool(TConversionPool::TSettings{}, events);
+        RunAll(pool, {first, second});
+        const std::string firstName = fs::path(first.Source).filename().string();
+        const std::string secondName = fs::path(second.Source).filename().string();
+        if (c.sameBitmap) {
+            EXPECT_EQ(events.lines, (std::vector<std::string>{
+                                        "started #0 " + firstName, "converted #0 " + firstName,
+                                        "skipped as " + first.Source + " #1 " + secondName}));
+            EXPECT_TRUE(!fs::exists(second.Dest) || fs::equivalent(second.Dest, first.Dest));
+        } else {
+            EXPECT_EQ(events.lines, (std::vector<std::string>{
+                                        "started #0 " + firstName, "converted #0 " + firstName,
+                                        "started #1 " + secondName,
+                                        "failed 変換先 " + second.Dest + " は " + first.Source +
+                                            " の変換で使われています #1 " + secondName}));
+        }
+        // The first bitmap's picture, never the second's written over it.
+        const test::TestPicture picture = test::MakeTestPicture(8, 8, 1, false);
+        const test::RgbaImage decoded = test::DecodePngFile(first.Dest);
+        ASSERT_EQ(decoded.width, 8);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) ASSERT_EQ(decoded.At(x, y), picture.At(x, y));
+        }
+    }
+}
+
+#ifndef _WIN32
+// A volume whose folder compares names without regard to case, made for the
+// test from an image file: FAT, else ext4 with a case-folding folder. Needs
+// the superuser, the tools and the kernel's support; Why() says what was missing.
+class CaseFoldingFolder {
+public:
+    explicit CaseFoldingFolder(const fs::path& scratch)
+        : image_(scratch / "volume.img"), mount_(scratch / "mnt") {
+        if (::geteuid() != 0) {
+            why_ = "mounting needs the superuser";
+            return;
+        }
+        fs::create_directory(mount_);
+        const std::string image = Quoted(image_), mount = Quoted(mount_);
+        if (Run("truncate -s 8M " + image + " && mkfs.vfat " + image) &&
+            Run("mount -o loop " + image + " " + mount)) {
+            mounted_ = true;
+            folder_ = mount_;
+            return;
+        }
+        if (Run("mkfs.ext4 -q -F -O casefold " + image) &&
+            Run("mount -o loop " + image + " " + mount)) {
+            mounted_ = true;
+            folder_ = mount_ / "folded";
+            fs::create_directory(folder_);
+            if (Run("chattr +F " + Quoted(folder_))) return;
+        }
+        why_ = "neither a FAT nor a case-folding ext4 volume can be mounted here";
+        folder_.clear();
+    }
+    ~CaseFoldingFolder() {
+        if (mounted_) Run("umount " + Quoted(mount_));
+    }
+    CaseFoldingFolder(const CaseFoldingFolder&) = delete;
+    CaseFoldingFolder& operator=(const CaseFoldingFolder&) = delete;
+
+    const std::string& Why() const { return why_; }
+    const fs::path& Folder() const { return folder_; }
+
+private:
+    static std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+    static bool Run(const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    fs::path image_, mount_, folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// On a volume that folds case, x.png and X.PNG are one file: the second bitmap
+// that would make it fails, whatever case either name has.
+TEST_F(ConversionPool, NamesThatDifferInCaseMeetWhereTheVolumeFoldsCase) {
+    const CaseFoldingFolder volume(dir_.Path());
+    if (!volume.Why().empty()) GTEST_SKIP() << volume.Why();
+    const fs::path folder = volume.Folder();
+    test::WriteBmpFile(dir_.File("one.bmp"), test::MakeTestPicture(8, 8, 1, false), false);
+    test::WriteBmpFile(dir_.File("two.bmp"), test::MakeTestPicture(8, 8, 2, false), false);
+    const TConversionFile first{0, dir_.File("one.bmp"), (folder / "x.png").string()};
+    const TConversionFile second{1, dir_.File("two.bmp"), (folder / "X.PNG").string()};
+    EventLog events;
+    TConversionPool pool(TConversionPool::TSettings{}, events);
+    RunAll(pool, {first, second});
+    EXPECT_EQ(events.lines, (std::vector<std::string>{
+                                "started #0 one.bmp", "converted #0 one.bmp", "started #1 two.bmp",
+                                "failed 変換先 " + second.Dest + " は " + first.Source +
+                                    " の変換で使われています #1 two.bmp"}));
+    EXPECT_EQ(test::DecodePngFile(first.Dest).At(0, 0),
+              test::MakeTestPicture(8, 8, 1, false).At(0, 0));
+}
+#endif
 
 // A failure line says why, after the message of what failed.
 TEST_F(ConversionPool, FailuresGiveTheSystemsReason) {
