@@ -2,24 +2,11 @@
 
 #include "cli/folder_listing.h"
 #include "platform/wide_text.h"
+#include "platform/win32_handle.h"
 
 namespace kelvo {
 
 namespace {
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -41,10 +28,10 @@ int ListFolder(const std::string& folder, std::vector<TFolderEntry>& entries) {
     const std::wstring pattern = SystemPath(PathInFolder(folder, "*"));
     if (pattern.empty()) return ERROR_INVALID_NAME;
     WIN32_FIND_DATAW found{};
-    const FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr,
-                                             FIND_FIRST_EX_LARGE_FETCH));
-    if (find.Get() == INVALID_HANDLE_VALUE) {
+    const TFindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                              FindExSearchNameMatch, nullptr,
+                                              FIND_FIRST_EX_LARGE_FETCH));
+    if (!find.Valid()) {
         const DWORD error = ::GetLastError();
         // A drive's root holds no "." entry: nothing found is an empty folder.
         return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error);

@@ -5,6 +5,7 @@
 
 #include "cli/path_patterns.h"
 #include "platform/wide_text.h"
+#include "platform/win32_handle.h"
 
 namespace kelvo {
 
@@ -18,26 +19,12 @@ std::string_view FolderPart(std::string_view name) {
     return name.size() >= 2 && name[1] == ':' ? name.substr(0, 2) : std::string_view();
 }
 
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    ~FindHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 std::vector<std::string> Matches(const std::string& pattern) {
     WIN32_FIND_DATAW found{};
-    const FindHandle find(::FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
-                                             FindExSearchNameMatch, nullptr, 0));
+    const TFindHandle find(::FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
+                                              FindExSearchNameMatch, nullptr, 0));
     std::vector<std::string> names;
-    if (find.Get() == INVALID_HANDLE_VALUE) return names;
+    if (!find.Valid()) return names;
     const std::string folder(FolderPart(pattern));
     do {
         const std::wstring_view name = found.cFileName;

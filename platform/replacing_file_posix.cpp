@@ -13,6 +13,7 @@
 #include "platform/replacing_file_system.h"
 #include "platform/rewrite_backup.h"
 #include "platform/stop_signals.h"
+#include "platform/whole_transfers.h"
 
 namespace kelvo::replacing {
 
@@ -57,38 +58,9 @@ int Descriptor(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
-int WriteAllAt(int fd, const void* content, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(content);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-int ReadAll(int fd, std::string& content) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return errno;
-    content.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n =
-            ::pread(fd, content.data() + done, content.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    content.resize(done);
-    return 0;
-}
-
 // `content` from the start of the file, the file cut to its length, all on disk.
 int WriteWhole(int fd, const void* content, std::size_t size) {
-    int error = WriteAllAt(fd, content, size);
+    int error = WriteFromStart(fd, content, size);
     if (error == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     return error;
@@ -226,7 +198,7 @@ int RewriteInPlace(const std::string& file, const void* content, std::size_t siz
     if (error == 0 && !S_ISREG(st.st_mode)) error = kNotRegularFile;
     if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) error = errno;
     std::string old;
-    if (error == 0) error = ReadAll(fd, old);
+    if (error == 0) error = ReadFromStart(fd, old);
     if (error == 0 && backup != nullptr) error = backup->Keep(file, old.data(), old.size());
     if (error != 0) {
         ::close(fd);

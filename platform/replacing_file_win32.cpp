@@ -7,6 +7,7 @@
 #include "platform/replacing_file_system.h"
 #include "platform/rewrite_backup.h"
 #include "platform/stop_signals.h"
+#include "platform/whole_transfers.h"
 #include "platform/wide_text.h"
 #include "platform/win32_handle.h"
 
@@ -118,16 +119,15 @@ std::vector<std::string> NamesIn(const std::string& folder, const std::string& p
                                  const std::string& suffix) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
-    const HANDLE search =
-        ::FindFirstFileW(SystemPath(folder + prefix + "*" + suffix).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    const TFindHandle search(
+        ::FindFirstFileW(SystemPath(folder + prefix + "*" + suffix).c_str(), &found));
+    if (!search.Valid()) return names;
     do {
         const std::string name = WideToUtf8(found.cFileName);
         if (name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) &&
             name.ends_with(suffix))
             names.push_back(name);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    } while (::FindNextFileW(search.Get(), &found));
     return names;
 }
 
@@ -139,49 +139,14 @@ void RemoveUnlessHeld(const std::string& path) noexcept {
 
 namespace {
 
-int WriteAllAt(HANDLE file, const void* content, std::size_t size) {
-    LARGE_INTEGER start{};
-    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
-        return static_cast<int>(::GetLastError());
-    const auto* bytes = static_cast<const char*>(content);
-    std::size_t done = 0;
-    while (done < size) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
-        DWORD n = 0;
-        if (!::WriteFile(file, bytes + done, chunk, &n, nullptr))
-            return static_cast<int>(::GetLastError());
-        if (n == 0) return ERROR_WRITE_FAULT;
-        done += n;
-    }
-    return 0;
-}
-
 int WriteWhole(HANDLE file, const void* content, std::size_t size) {
-    int error = WriteAllAt(file, content, size);
+    int error = WriteFromStart(file, content, size);
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (error == 0 && !::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end))
         error = static_cast<int>(::GetLastError());
     if (error == 0 && !::FlushFileBuffers(file)) error = static_cast<int>(::GetLastError());
     return error;
-}
-
-int ReadAll(HANDLE file, std::string& content) {
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file, &size)) return static_cast<int>(::GetLastError());
-    content.resize(static_cast<std::size_t>(size.QuadPart));
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const auto chunk =
-            static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
-        DWORD n = 0;
-        if (!::ReadFile(file, content.data() + done, chunk, &n, nullptr))
-            return static_cast<int>(::GetLastError());
-        if (n == 0) break;
-        done += n;
-    }
-    content.resize(done);
-    return 0;
 }
 
 }  // namespace
@@ -195,7 +160,7 @@ int RewriteInPlace(const std::string& file, const void* content, std::size_t siz
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened.Valid()) return static_cast<int>(::GetLastError());
     std::string old;
-    int error = ReadAll(opened.Get(), old);
+    int error = ReadFromStart(opened.Get(), old);
     if (error == 0 && backup != nullptr) error = backup->Keep(file, old.data(), old.size());
     if (error != 0) return error;
     // The room for the new content first: without it the file stays as it was.

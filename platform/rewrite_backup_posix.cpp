@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/rewrite_backup_system.h"
+#include "platform/whole_transfers.h"
 
 namespace kelvo::backup {
 
@@ -39,18 +40,6 @@ bool Private(const std::string& folder) {
     struct stat st {};
     return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
            (st.st_mode & 077) == 0;
-}
-
-int WriteAll(int fd, const void* content, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(content);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : EIO;
-        done += static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 int SyncFolder(const std::string& path) {
@@ -92,7 +81,7 @@ int WriteNewFile(const std::string& path, const void* content, std::size_t size,
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
     int error = held != nullptr && ::flock(fd, LOCK_EX) != 0 ? errno : 0;
-    if (error == 0) error = WriteAll(fd, content, size);
+    if (error == 0) error = WriteFromStart(fd, content, size);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (error == 0) error = SyncFolder(path);
     if (error != 0 || held == nullptr) ::close(fd);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/rewrite_backup_system.h"
+#include "platform/whole_transfers.h"
 #include "platform/wide_text.h"
 #include "platform/win32_handle.h"
 
@@ -26,20 +27,6 @@ bool IsFolder(const std::string& folder) {
     const DWORD attributes = ::GetFileAttributesW(SystemPath(folder).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-int WriteAll(HANDLE file, const void* content, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(content);
-    std::size_t done = 0;
-    while (done < size) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
-        DWORD n = 0;
-        if (!::WriteFile(file, bytes + done, chunk, &n, nullptr))
-            return static_cast<int>(::GetLastError());
-        if (n == 0) return ERROR_WRITE_FAULT;
-        done += n;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -74,7 +61,7 @@ int WriteNewFile(const std::string& path, const void* content, std::size_t size,
                                       held != nullptr ? FILE_SHARE_READ : 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
-    int error = WriteAll(file, content, size);
+    int error = WriteFromStart(file, content, size);
     if (error == 0 && !::FlushFileBuffers(file)) error = static_cast<int>(::GetLastError());
     if (error != 0 || held == nullptr) ::CloseHandle(file);
     if (error != 0) ::DeleteFileW(name.c_str());

@@ -15,6 +15,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/whole_transfers.h"
+
 namespace kelvo {
 
 namespace {
@@ -253,16 +255,6 @@ std::string Candidate(const std::string& name, int n) {
     return stem + "." + std::to_string(n) + ext;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Moves without replacing; where the file system cannot promise that, the
 // caller has looked first, in a folder only this user may write.
 int MoveInto(int fromFolder, const std::string& name, int toFolder, const std::string& newName) {
@@ -332,8 +324,9 @@ std::string MoveToTrash(const std::string& path) {
             if (errno == EEXIST) continue;
             throw ETrashError(FormatText(msg::TrashMoveFailed, {trash.path, Reason(errno)}));
         }
-        const bool written = WriteAll(info.get(), text) && ::fsync(info.get()) == 0;
-        int error = errno;
+        int error = WriteFromStart(info.get(), text.data(), text.size());
+        if (error == 0 && ::fsync(info.get()) != 0) error = errno;
+        const bool written = error == 0;
         struct stat taken {};
         if (written &&
             ::fstatat(trash.files.get(), trashName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {

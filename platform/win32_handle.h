@@ -1,4 +1,5 @@
-// An owned Windows HANDLE, closed when its owner goes. Only built for Windows.
+// Owned Windows handles, closed when their owner goes: a HANDLE, and a
+// search's handle from FindFirstFile. Only built for Windows.
 #pragma once
 
 #include <windows.h>
@@ -32,6 +33,23 @@ public:
 
 private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// A folder search, which FindClose ends rather than CloseHandle.
+class TFindHandle {
+public:
+    explicit TFindHandle(HANDLE handle) : handle_(handle) {}
+    ~TFindHandle() {
+        if (Valid()) ::FindClose(handle_);
+    }
+    TFindHandle(const TFindHandle&) = delete;
+    TFindHandle& operator=(const TFindHandle&) = delete;
+
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
 };
 
 }  // namespace kelvo
