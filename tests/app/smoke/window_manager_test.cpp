@@ -175,15 +175,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s path/to/kelvo\n", argv[0]);
-        return 2;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "no X display (run under xvfb-run)\n");
-        return 2;
-    }
+    Display* display = OpenTestDisplay(argc, argv);
+    if (!display) return 2;
     XSetErrorHandler(IgnoreErrors);
     char openboxName[] = "openbox";
     char noSession[] = "--sm-disable";
@@ -198,11 +191,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::string pattern = (fs::temp_directory_path() / "kelvo-wm-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    const fs::path dir = pattern;
+    const std::string scratch = ScratchCopyOfProgram("kelvo-wm", argv[1]);
+    if (scratch.empty()) return 2;
+    const fs::path dir = scratch;
     const std::string program = (dir / "kelvo").string();
-    fs::copy_file(argv[1], program);
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     Checks checks;

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/support/bmp_files.h"
 #include "tests/app/smoke/x11_session.h"
+#include "tests/support/bmp_files.h"
 
 namespace {
 
@@ -24,21 +24,13 @@ using namespace kelvo::xtest;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s path/to/kelvo\n", argv[0]);
-        return 2;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "no X display (run under xvfb-run)\n");
-        return 2;
-    }
+    Display* display = OpenTestDisplay(argc, argv);
+    if (!display) return 2;
 
-    std::string pattern = (fs::temp_directory_path() / "kelvo-smoke-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    const fs::path dir = pattern;
+    const std::string scratch = ScratchCopyOfProgram("kelvo-smoke", argv[1]);
+    if (scratch.empty()) return 2;
+    const fs::path dir = scratch;
     const std::string program = (dir / "kelvo").string();
-    fs::copy_file(argv[1], program);
     Checks checks;
 
     {

@@ -191,21 +191,13 @@ void StartBesidePlantedListener(Display* display, const std::string& program,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s path/to/kelvo\n", argv[0]);
-        return 2;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        std::fprintf(stderr, "no X display (run under xvfb-run)\n");
-        return 2;
-    }
-    std::string pattern = (fs::temp_directory_path() / "kelvo-trust-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    const fs::path dir = pattern;
+    Display* display = OpenTestDisplay(argc, argv);
+    if (!display) return 2;
+    const std::string scratch = ScratchCopyOfProgram("kelvo-trust", argv[1]);
+    if (scratch.empty()) return 2;
+    const fs::path dir = scratch;
     fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
     const std::string program = (dir / "kelvo").string();
-    fs::copy_file(argv[1], program);
     Checks checks;
 
     // Stop signals during a large conversion, and one while the window is idle.

@@ -4,12 +4,14 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -226,6 +228,25 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+Display* OpenTestDisplay(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s path/to/kelvo\n", argv[0]);
+        return nullptr;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) std::fprintf(stderr, "no X display (run under xvfb-run)\n");
+    return display;
+}
+
+std::string ScratchCopyOfProgram(const std::string& prefix, const std::string& program) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) return {};
+    std::error_code error;
+    fs::copy_file(program, fs::path(pattern) / "kelvo", error);
+    return error ? std::string() : pattern;
 }
 
 }  // namespace kelvo::xtest

@@ -86,4 +86,13 @@ private:
 
 std::string ReadText(const std::string& path);
 
+// The display of a test started as `test path/to/kelvo`; null, having said why,
+// when the program is not named or there is no display.
+Display* OpenTestDisplay(int argc, char** argv);
+
+// A new folder in the temporary folder, named from `prefix`, holding a copy of
+// `program` as "kelvo", so that the settings file beside it is the test's own;
+// empty when it cannot be made.
+std::string ScratchCopyOfProgram(const std::string& prefix, const std::string& program);
+
 }  // namespace kelvo::xtest
