@@ -244,14 +244,19 @@ TEST_F(BatchDriver, AStopLeavesOldPngsAndCountsWhatWasNotConverted) {
 
 // A session that ends while a window handles its events inside batches: the
 // conversions under way, of the nested batch and the one around it, have
-// stopped and removed their temporary files before the call returns.
+// stopped and removed their temporary files before the call returns, and
+// nothing is written after it. A file may have finished first (its last row
+// was on its way): its PNG is then whole.
 TEST_F(BatchDriver, StoppingTheRunningBatchesWaitsForTheirWorkers) {
     const std::string outer = Bitmap("outer.bmp", 1500);
     const std::string inner = Bitmap("inner.bmp", 1500);
-    for (const char* png : {"outer.png", "inner.png"}) test::WriteBytes(Path(png), {'o', 'l', 'd'});
+    const std::vector<std::uint8_t> old{'o', 'l', 'd'};
+    const char* const pngs[] = {"outer.png", "inner.png"};
+    for (const char* png : pngs) test::WriteBytes(Path(png), old);
     ScriptedHost host;
     bool nested = false;
     std::vector<std::string> leftWhenStopped;
+    std::vector<std::vector<std::uint8_t>> pngsWhenStopped;
     host.onEvents = [&] {
         if (!nested) {
             nested = true;
@@ -263,16 +268,25 @@ TEST_F(BatchDriver, StoppingTheRunningBatchesWaitsForTheirWorkers) {
         StopRunningBatches();
         for (const auto& entry : fs::directory_iterator(Path("")))
             leftWhenStopped.push_back(entry.path().filename().string());
+        for (const char* png : pngs) pngsWhenStopped.push_back(test::ReadWholeFile(Path(png)));
         host.stop = true;
     };
     RunBatch(host, TConvertOptions{}, {outer});
     std::sort(leftWhenStopped.begin(), leftWhenStopped.end());
     EXPECT_EQ(leftWhenStopped,
               (std::vector<std::string>{"inner.bmp", "inner.png", "outer.bmp", "outer.png"}));
-    for (const char* png : {"outer.png", "inner.png"})
-        EXPECT_EQ(test::ReadWholeFile(Path(png)), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    ASSERT_EQ(pngsWhenStopped.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::vector<std::uint8_t> now = test::ReadWholeFile(Path(pngs[i]));
+        EXPECT_EQ(now, pngsWhenStopped[i]) << pngs[i] << " changed after the stop";
+        if (now != old) {
+            EXPECT_NO_THROW(test::DecodePngFile(Path(pngs[i]))) << pngs[i];
+        }
+    }
     ASSERT_FALSE(host.log.empty());
-    EXPECT_EQ(host.log.back(), "成功 0件、失敗 0件、未変換 1件");
+    const bool outerConverted = test::ReadWholeFile(Path("outer.png")) != old;
+    EXPECT_EQ(host.log.back(),
+              outerConverted ? "成功 1件、失敗 0件" : "成功 0件、失敗 0件、未変換 1件");
 }
 
 // The window logs a bitmap cut short with a warning and counts it apart from
