@@ -1,6 +1,7 @@
 #include "core/batch_driver.h"
 
 #include <chrono>
+#include <optional>
 
 #include "core/conversion_pool.h"
 #include "core/file_names.h"
@@ -53,9 +54,11 @@ public:
         const HostBracket status(host_, &IBatchHost::BeginBatchStatus, &IBatchHost::EndBatchStatus);
         ShowProgress();
         for (std::size_t j = 0; j < files_.size(); ++j) Dispatch(j);
-        // The last workers are waited for as a free slot is: the window keeps answering.
+        // The last workers are waited for as a free slot is, each in turn: the
+        // window keeps answering, and a worker done before the one waited for
+        // does not end the wait early.
         for (std::size_t s = 0; s < pool_.SlotCount(); ++s) {
-            while (pool_.Running(s)) Wait();
+            while (pool_.Running(s)) Wait(s);
             pool_.Finish(s);
         }
         const double end = Now();
@@ -102,7 +105,7 @@ public:
     void StopWorkers() {
         pool_.Cancel();
         for (std::size_t s = 0; s < pool_.SlotCount(); ++s) {
-            while (pool_.Running(s)) pool_.WaitForDone(PollInterval);
+            while (pool_.Running(s)) pool_.WaitForSlot(s, PollInterval);
         }
     }
 
@@ -126,10 +129,14 @@ private:
         }
     }
 
-    // Until a worker is done, at most the polling interval; then the window's
-    // pending events, the stop button among them, and the progress.
-    void Wait() {
-        pool_.WaitForDone(PollInterval);
+    // Until a worker is done (the slot's, when one is named), at most the
+    // polling interval; then the window's pending events, the stop button
+    // among them, and the progress.
+    void Wait(std::optional<std::size_t> slot = std::nullopt) {
+        if (slot)
+            pool_.WaitForSlot(*slot, PollInterval);
+        else
+            pool_.WaitForDone(PollInterval);
         host_.ProcessPendingEvents();
         if (host_.StopRequested() && !pool_.Cancelled()) pool_.Cancel();
         pool_.ReportProgress();

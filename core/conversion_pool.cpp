@@ -186,6 +186,11 @@ void TConversionPool::WaitForDone(std::chrono::milliseconds timeout) {
     doneSignal_.wait_for(lock, timeout, [this] { return AnyDone(); });
 }
 
+void TConversionPool::WaitForSlot(std::size_t s, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(doneMutex_);
+    doneSignal_.wait_for(lock, timeout, [this, s] { return !Running(s); });
+}
+
 void TConversionPool::WorkerDone() {
     // Taking the lock orders the done flag before the waiter's look at it.
     try {

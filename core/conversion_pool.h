@@ -109,6 +109,9 @@ public:
     void ReportProgress();
     // Returns once a busy worker is done, or after `timeout`.
     void WaitForDone(std::chrono::milliseconds timeout);
+    // Returns once the slot's worker is done, or after `timeout`; at once for
+    // an empty slot. Other workers being done does not end the wait.
+    void WaitForSlot(std::size_t slot, std::chrono::milliseconds timeout);
     bool Busy() const;
     // True while the slot's worker has not yet set its done flag.
     bool Running(std::size_t slot) const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -287,6 +288,27 @@ TEST_F(BatchDriver, StoppingTheRunningBatchesWaitsForTheirWorkers) {
     const bool outerConverted = test::ReadWholeFile(Path("outer.png")) != old;
     EXPECT_EQ(host.log.back(),
               outerConverted ? "成功 1件、失敗 0件" : "成功 0件、失敗 0件、未変換 1件");
+}
+
+// The last workers are waited for a polling interval at a time, whichever of
+// them ends first: a small file done in one slot while a large one is written
+// in the other must not make the wait return at once, round after round.
+TEST_F(BatchDriver, DrainingTwoWorkersWaitsAPollingIntervalARound) {
+    const std::string large = Bitmap("large.bmp", 1200);
+    const std::string small = Bitmap("small.bmp");
+    for (const auto& order : {std::vector<std::string>{large, small}, {small, large}}) {
+        ScriptedHost host;
+        host.answers = {true, true};
+        const auto start = std::chrono::steady_clock::now();
+        RunBatch(host, TConvertOptions{}, order);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        // A round takes 50 ms unless a worker ends in it: twice that many and a
+        // few more leave room for the ends and a busy machine.
+        EXPECT_LE(host.eventRounds, elapsed.count() / 25 + 10)
+            << "rounds in " << elapsed.count() << " ms";
+        EXPECT_EQ(host.log.back(), "成功 2件、失敗 0件");
+    }
 }
 
 // The window logs a bitmap cut short with a warning and counts it apart from
