@@ -5,7 +5,6 @@
 
 #include "core/conversion_pool.h"
 #include "core/file_names.h"
-#include "platform/date_time.h"
 
 namespace kelvo {
 
@@ -49,7 +48,9 @@ public:
             Batch* batch;
             ~Unlist() { std::erase(runningBatches, batch); }
         } unlist{this};
-        const double start = Now();
+        // A steady clock: a change of the local time during the batch (daylight
+        // saving, a clock set by hand or by the network) never shows in it.
+        const auto start = std::chrono::steady_clock::now();
         const HostBracket cursor(host_, &IBatchHost::BeginBusyCursor, &IBatchHost::EndBusyCursor);
         const HostBracket status(host_, &IBatchHost::BeginBatchStatus, &IBatchHost::EndBatchStatus);
         ShowProgress();
@@ -61,10 +62,9 @@ public:
             while (pool_.Running(s)) Wait(s);
             pool_.Finish(s);
         }
-        const double end = Now();
-        host_.AppendLog(
-            FormatText(msg::ConversionFinished,
-                       {FormatSeconds((end - start) * SecsPerDay, host_.DecimalSeparator())}));
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        host_.AppendLog(FormatText(msg::ConversionFinished,
+                                   {FormatSeconds(elapsed.count(), host_.DecimalSeparator())}));
         host_.AppendLog(BatchSummaryLine(counts_));
     }
 

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "tests/core/scripted_host.h"
 #include "tests/support/bmp_files.h"
 #include "tests/support/png_oracle.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace kelvo {
@@ -41,6 +44,15 @@ bool IsClosingLine(std::string_view line, std::string_view separator) {
     };
     return at != std::string_view::npos && digits(line.substr(0, at)) &&
            line.size() - at - separator.size() == 2 && digits(line.substr(at + separator.size()));
+}
+
+// The C library reads TZ again only when told to.
+void ResetTimeZone() {
+#ifdef _WIN32
+    ::_tzset();
+#else
+    ::tzset();
+#endif
 }
 
 TConvertOptions FastOptions() {
@@ -309,6 +321,32 @@ TEST_F(BatchDriver, DrainingTwoWorkersWaitsAPollingIntervalARound) {
             << "rounds in " << elapsed.count() << " ms";
         EXPECT_EQ(host.log.back(), "成功 2件、失敗 0件");
     }
+}
+
+// The local time moving an hour ahead or back during a batch, as a change of
+// daylight saving time does, leaves the time taken as it was: seconds, not an
+// hour more or less.
+TEST_F(BatchDriver, TheTimeTakenIgnoresAChangeOfTheLocalTime) {
+    const std::string bmp = Bitmap("a.bmp");
+    for (const char* later : {"UTC-1", "UTC+1"}) {
+        SCOPED_TRACE(later);
+        test::ScopedEnv zone("TZ", "UTC0");
+        ResetTimeZone();
+        std::optional<test::ScopedEnv> moved;
+        ScriptedHost host;
+        // The start line comes after the batch's start is taken.
+        host.onLog = [&](const std::string& line) {
+            if (!line.starts_with("変換開始")) return;
+            moved.emplace("TZ", later);
+            ResetTimeZone();
+        };
+        RunBatch(host, FastOptions(), {bmp});
+        ASSERT_EQ(host.log.size(), 3u);
+        EXPECT_TRUE(IsClosingLine(host.log[1], ".")) << host.log[1];
+        const std::string seconds = host.log[1].substr(host.log[1].find(':') + 1);
+        EXPECT_LT(std::stod(seconds), 60.0) << host.log[1];
+    }
+    ResetTimeZone();
 }
 
 // The window logs a bitmap cut short with a warning and counts it apart from
