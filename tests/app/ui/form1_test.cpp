@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -137,7 +138,12 @@ TEST_F(Form1Test, FilesChosenToOpenAreConvertedAsIfDropped) {
     test::AnswerNextModal([&](QWidget* modal) {
         auto* dialog = static_cast<QFileDialog*>(modal);
         dialog->setDirectory(QString::fromStdString(dir_.Path().string()));
-        dialog->selectFile(QStringLiteral("c.BMP"));
+        // selectFile leaves the name field as it is once the field has the
+        // focus, which the shown dialog gives it sooner or later: the name is
+        // typed into the field instead, as a user would.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("c.BMP"));
         static_cast<QDialog*>(dialog)->accept();
     });
     form1_.Open1->trigger();
