@@ -3,7 +3,6 @@
 #include <chrono>
 #include <iostream>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "cli/batch_plan.h"
@@ -17,6 +16,7 @@
 #include "cli/terminal.h"
 #include "cli/terminal_text.h"
 #include "core/batch_lines.h"
+#include "core/conversion_pool.h"
 #include "platform/stop_signals.h"
 
 namespace kelvo {
@@ -27,11 +27,6 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailures = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitSignalBase = 128;
-
-int ProcessorCount() {
-    const unsigned count = std::thread::hardware_concurrency();
-    return count == 0 ? 1 : static_cast<int>(count);
-}
 
 bool ShowProgress(const TCommandLine& line) {
     if (line.Progress) return *line.Progress;
@@ -91,7 +86,7 @@ int Run(std::span<const std::string_view> args) {
 
     TRunSettings settings;
     settings.Options = line.Options;
-    settings.Jobs = line.Jobs > 0 ? line.Jobs : ProcessorCount();
+    settings.Jobs = line.Jobs > 0 ? line.Jobs : static_cast<int>(MachineProcessors());
     settings.Verify = line.Verify;
     settings.Quiet = line.Quiet;
     settings.DryRun = line.DryRun;

@@ -27,12 +27,15 @@ std::string FailureReason(const std::exception_ptr& failure) {
     }
 }
 
+unsigned MachineProcessors() {
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine == 0 ? 1 : machine;
+}
+
 namespace {
 
 unsigned ProcessorsOr(unsigned given) {
-    if (given != 0) return given;
-    const unsigned machine = std::thread::hardware_concurrency();
-    return machine == 0 ? 1 : machine;
+    return given != 0 ? given : MachineProcessors();
 }
 
 std::string FileKey(const TFileIdentity& file) {

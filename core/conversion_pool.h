@@ -57,6 +57,10 @@ public:
     virtual void FileSkipped(const TConversionFile&, const std::string& /*firstSource*/) {}
 };
 
+// The processors the machine offers, at least one: how many files run at once
+// unless told otherwise, and what the pool shares among them.
+unsigned MachineProcessors();
+
 // How many workers deflate each file's image data: the processors shared among
 // the files converted at once (at most one per slot), at least one.
 int CompressThreadsPerFile(std::size_t files, std::size_t slots, unsigned processors);
